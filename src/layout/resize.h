@@ -1,0 +1,8 @@
+#pragma once
+
+namespace vellicor::layout {
+
+class Resize {
+};
+
+} // namespace vellicor::layout

@@ -1,0 +1,40 @@
+#include "desktop.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+#include <QWindow>
+
+namespace vellicor::platform {
+
+void QtDesktop::openUrl(const QUrl &url) { QDesktopServices::openUrl(url); }
+
+void QtDesktop::openPath(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtDesktop::openTextFile(const QString &path)
+{
+    // The desktop's handler for text files is its text editor.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtDesktop::minimizeAllWindows()
+{
+    const auto windows = QGuiApplication::topLevelWindows();
+    for (QWindow *window : windows) {
+        if (window->isVisible())
+            window->showMinimized();
+    }
+}
+
+void QtDesktop::setClipboardText(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+} // namespace vellicor::platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class QUrl;
+
+namespace vellicor::platform {
+
+// Desktop operations that are started and not waited for. Paths and
+// addresses travel whole: they are never split or given to a shell.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    // A web page in the default browser.
+    virtual void openUrl(const QUrl &url) = 0;
+    // A file in its associated program, or a folder in the file manager.
+    virtual void openPath(const QString &path) = 0;
+    // A plain-text file in the desktop's text editor.
+    virtual void openTextFile(const QString &path) = 0;
+    // Minimises every top-level window of the desktop.
+    virtual void minimizeAllWindows() = 0;
+    // Replaces the clipboard's content with the text.
+    virtual void setClipboardText(const QString &text) = 0;
+};
+
+class QtDesktop final : public Desktop {
+public:
+    void openUrl(const QUrl &url) override;
+    void openPath(const QString &path) override;
+    void openTextFile(const QString &path) override;
+    void minimizeAllWindows() override;
+    void setClipboardText(const QString &text) override;
+};
+
+} // namespace vellicor::platform

@@ -1,0 +1,83 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vellicor::platform {
+
+QString boxTitle(const QString &title)
+{
+    return title.isEmpty() ? QStringLiteral("Vellicor") : title;
+}
+
+QString boxText(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u'\r', u'\n');
+    return shown;
+}
+
+static QMessageBox::Icon qtIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Critical:
+        return QMessageBox::Critical;
+    case Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+Answer QtDialogs::message(const QString &text, Icon icon, Buttons buttons, const QString &title)
+{
+    QMessageBox box(qtIcon(icon), boxTitle(title), boxText(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    switch (buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        // Closing a Yes/No box by its title bar counts as No, an OK/Cancel box as Cancel.
+        if (buttons == Buttons::YesNo && box.clickedButton() == nullptr)
+            return Answer::No;
+        if (buttons == Buttons::OkCancel && box.clickedButton() == nullptr)
+            return Answer::Cancel;
+        return Answer::Ok;
+    }
+}
+
+QString QtDialogs::input(const QString &prompt, const QString &title, const QString &defaultAnswer)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(boxTitle(title));
+    dialog.setLabelText(boxText(prompt));
+    dialog.setTextValue(defaultAnswer);
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.textValue();
+}
+
+} // namespace vellicor::platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace vellicor::platform {
+
+enum class Icon { None, Information, Exclamation, Critical };
+enum class Buttons { Ok, OkCancel, YesNo };
+enum class Answer { Ok, Cancel, Yes, No };
+
+// Modal message and input boxes. Texts are plain text (never markup); a
+// carriage return inside a text is a line break; an empty title shows
+// "Vellicor".
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual Answer message(const QString &text, Icon icon, Buttons buttons,
+                           const QString &title) = 0;
+    // The answer typed; empty when the box was cancelled.
+    virtual QString input(const QString &prompt, const QString &title,
+                          const QString &defaultAnswer) = 0;
+};
+
+// The title a box shows: its own, or "Vellicor" when it has none.
+QString boxTitle(const QString &title);
+// The text as a box shows it: each carriage return becomes a line break.
+QString boxText(const QString &text);
+
+class QtDialogs final : public Dialogs {
+public:
+    Answer message(const QString &text, Icon icon, Buttons buttons,
+                   const QString &title) override;
+    QString input(const QString &prompt, const QString &title,
+                  const QString &defaultAnswer) override;
+};
+
+} // namespace vellicor::platform

@@ -1,0 +1,61 @@
+#include "fakes.h"
+
+namespace vellicor::platform::fake {
+
+Answer FakeDialogs::message(const QString &text, Icon icon, Buttons buttons, const QString &title)
+{
+    Box box{false, text, icon, buttons, title, {}};
+    boxes.append(box);
+    if (onBox)
+        onBox(box);
+    if (!answers.empty()) {
+        const Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+}
+
+QString FakeDialogs::input(const QString &prompt, const QString &title, const QString &defaultAnswer)
+{
+    Box box{true, prompt, Icon::None, Buttons::OkCancel, title, defaultAnswer};
+    boxes.append(box);
+    if (onBox)
+        onBox(box);
+    if (!inputs.empty()) {
+        const QString a = inputs.front();
+        inputs.pop_front();
+        return a;
+    }
+    return {};
+}
+
+void FakeTray::add(const QString &t, const QIcon &)
+{
+    shown = true;
+    tip = t;
+    ++addCount;
+}
+
+int FakeRandom::uniform(int lo, int hi)
+{
+    ++draws;
+    if (hi < lo)
+        return lo;
+    int value;
+    if (!script.empty()) {
+        value = script.front();
+        script.pop_front();
+    } else {
+        value = lo + (draws - 1) % (hi - lo + 1);
+    }
+    return std::clamp(value, lo, hi);
+}
+
+void FakeNetwork::get(const QUrl &url, std::function<void(const FetchResult &)> done)
+{
+    requests.append(url);
+    done(answer);
+}
+
+} // namespace vellicor::platform::fake

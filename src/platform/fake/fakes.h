@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "platform/network.h"
+#include "platform/random.h"
+#include "platform/services.h"
+#include "platform/tray.h"
+#include "platform/wallpaper.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+#include <deque>
+#include <functional>
+
+// Stand-ins for the desktop services, for tests: they record what the program
+// asked for and answer from a script.
+namespace vellicor::platform::fake {
+
+struct Box {
+    bool isInput = false;
+    QString text; // the message, or the prompt of an input box
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+    QString title;
+    QString defaultAnswer;
+};
+
+class FakeDialogs final : public Dialogs {
+public:
+    Answer message(const QString &text, Icon icon, Buttons buttons, const QString &title) override;
+    QString input(const QString &prompt, const QString &title, const QString &defaultAnswer) override;
+
+    QList<Box> boxes;               // every box shown, in order
+    std::deque<Answer> answers;     // next answers of message boxes; unscripted: OK, or No
+    std::deque<QString> inputs;     // next answers of input boxes; unscripted: cancelled
+    std::function<void(const Box &)> onBox; // runs while a box is "open"
+};
+
+class FakeWallpaper final : public WallpaperSetter {
+public:
+    void setWallpaper(const QString &path) override { set.append(path); }
+    QString name() const override { return QStringLiteral("fake"); }
+    QStringList set;
+};
+
+class FakeDesktop final : public Desktop {
+public:
+    void openUrl(const QUrl &url) override { urls.append(url); }
+    void openPath(const QString &path) override { openedPaths.append(path); }
+    void openTextFile(const QString &path) override { textFiles.append(path); }
+    void minimizeAllWindows() override { ++minimizeAllCount; }
+    void setClipboardText(const QString &text) override { clipboard = text; }
+
+    QList<QUrl> urls;
+    QStringList openedPaths;
+    QStringList textFiles;
+    int minimizeAllCount = 0;
+    QString clipboard;
+};
+
+class FakeTray final : public Tray {
+    Q_OBJECT
+public:
+    void add(const QString &tip, const QIcon &) override;
+    void remove() override { shown = false; }
+    bool isShown() const override { return shown; }
+    void click(Click c) { emit clicked(c); }
+
+    bool shown = false;
+    QString tip;
+    int addCount = 0;
+};
+
+class FakeClock final : public Clock {
+public:
+    QDateTime now() const override { return time; }
+    QDateTime time{QDate(2024, 12, 31), QTime(21, 5, 7)};
+};
+
+// Draws from a script of numbers; each is clamped into the requested range.
+// When the script runs dry it counts up from lo.
+class FakeRandom final : public Random {
+public:
+    int uniform(int lo, int hi) override;
+    std::deque<int> script;
+    int draws = 0;
+};
+
+class FakeNetwork final : public Network {
+public:
+    void get(const QUrl &url, std::function<void(const FetchResult &)> done) override;
+    QList<QUrl> requests;
+    FetchResult answer;
+};
+
+// All of the above, ready to hand to the program.
+struct FakeServices {
+    FakeDialogs dialogs;
+    FakeWallpaper wallpaper;
+    FakeDesktop desktop;
+    FakeTray tray;
+    FakeClock clock;
+    FakeRandom random;
+    FakeNetwork network;
+
+    Services services() { return {dialogs, wallpaper, desktop, tray, clock, random, network}; }
+};
+
+} // namespace vellicor::platform::fake

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+namespace vellicor::platform {
+
+// The program's icon in the notification area.
+class Tray : public QObject {
+    Q_OBJECT
+public:
+    enum class Click { Left, Double, Right };
+    using QObject::QObject;
+    virtual void add(const QString &tip, const QIcon &icon) = 0;
+    virtual void remove() = 0;
+    virtual bool isShown() const = 0;
+signals:
+    void clicked(vellicor::platform::Tray::Click click);
+};
+
+} // namespace vellicor::platform

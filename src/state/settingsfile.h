@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vellicor {
+
+// A settings file of the data folder: a fixed number of lines and the content
+// written when it cannot be read.
+struct SettingsFile {
+    QString path;
+    int lineCount = 1;
+    QStringList defaults;
+};
+
+// Reads the first lineCount lines of the file. When the file is missing,
+// unreadable or too short, it is rewritten whole with its default content and
+// read again. The result always has lineCount lines: should even the rewritten
+// file be unreadable (a full disk, a folder without write permission), the
+// defaults are returned as they are, so a caller never loops.
+QStringList readSettings(const SettingsFile &file);
+
+// The same, for a reader that can also reject what it read (a value that does
+// not fit, say): accept returns false to have the file repaired and read again.
+// The second reading is taken whatever accept says.
+QStringList readSettings(const SettingsFile &file,
+                         const std::function<bool(const QStringList &)> &accept);
+
+// The well-known files of the data folder and their defaults.
+namespace settings {
+inline constexpr auto FolderPath = "FolderPath.txt";
+inline constexpr auto Order = "order.txt";
+inline constexpr auto OrderSlideShow = "orderslideshow.txt";
+inline constexpr auto WallPaperTimer = "WallPaperTimer.txt";
+inline constexpr auto WallPaperIndex = "WallPaperIndex.txt";
+inline constexpr auto Exclude = "Exclude.txt";
+
+// The data file of that name inside the data folder: folder, "/", name.
+QString dataFile(const QString &dataFolder, const QString &name);
+
+SettingsFile order(const QString &dataFolder);          // 1 line, "0"
+SettingsFile orderSlideShow(const QString &dataFolder); // 1 line, "1"
+SettingsFile wallPaperIndex(const QString &dataFolder); // 1 line, "1"
+// 4 lines: "2", the folder box text, "0", "1"
+SettingsFile wallPaperTimer(const QString &timerFile, const QString &folderBoxText);
+} // namespace settings
+
+} // namespace vellicor

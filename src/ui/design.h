@@ -1,0 +1,3 @@
+#pragma once
+
+// Shared design values of the windows: colours, fonts and twips.

@@ -1,0 +1,127 @@
+#include "folderlist.h"
+
+#include "browse/folderlisting.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QStyle>
+
+namespace vellicor::ui {
+
+// One row per ancestor of the current folder, the folder itself, then its
+// subfolders; each row indented by its depth.
+class FolderListModel : public QAbstractListModel {
+public:
+    struct Row {
+        QString name;
+        QString path;
+        int depth;
+        bool open; // an ancestor or the current folder
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRows(QList<Row> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    const Row &row(int i) const { return m_rows.at(i); }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows.size())
+            return {};
+        const Row &r = m_rows.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+            return QString(r.depth * 2, u' ') + r.name;
+        case Qt::AccessibleTextRole:
+        case Qt::ToolTipRole:
+            return r.path;
+        case Qt::DecorationRole:
+            return QApplication::style()->standardIcon(r.open ? QStyle::SP_DirOpenIcon
+                                                              : QStyle::SP_DirClosedIcon);
+        default:
+            return {};
+        }
+    }
+
+private:
+    QList<Row> m_rows;
+};
+
+FolderList::FolderList(QWidget *parent) : QListView(parent), m_model(new FolderListModel(this))
+{
+    setModel(m_model);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListView::doubleClicked, this, &FolderList::enter);
+    setPath(QDir::currentPath());
+}
+
+bool FolderList::setPath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isDir())
+        return false;
+    const QString clean = QDir::cleanPath(info.absoluteFilePath());
+    if (clean == m_path)
+        return true;
+    m_path = clean;
+    refresh();
+    emit change();
+    return true;
+}
+
+void FolderList::refresh()
+{
+    QList<FolderListModel::Row> rows;
+    rows.append({QStringLiteral("/"), QStringLiteral("/"), 0, true});
+    QString prefix;
+    const QStringList parts = m_path.split(u'/', Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        prefix += u'/' + part;
+        rows.append({part, prefix, int(rows.size()), true});
+    }
+    const int current = int(rows.size()) - 1;
+    const int depth = current + 1;
+    for (const QString &sub : browse::listSubfolders(m_path))
+        rows.append({sub, browse::joinPath(m_path == u"/" ? QString() : m_path, sub), depth, false});
+    m_model->setRows(std::move(rows));
+    setCurrentIndex(m_model->index(current));
+}
+
+QString FolderList::entryPath(int i) const
+{
+    return i >= 0 && i < m_model->rowCount() ? m_model->row(i).path : QString();
+}
+
+int FolderList::entryCount() const { return m_model->rowCount(); }
+
+void FolderList::enter(const QModelIndex &index)
+{
+    if (index.isValid())
+        setPath(m_model->row(index.row()).path);
+}
+
+void FolderList::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        enter(currentIndex());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+} // namespace vellicor::ui

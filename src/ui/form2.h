@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace vellicor {
+class Program;
+}
+
+namespace vellicor::ui {
+
+class Form2 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form2(Program &program, QWidget *parent = nullptr);
+    void Form_Load();
+
+private:
+    Program &m_program;
+};
+
+} // namespace vellicor::ui

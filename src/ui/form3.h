@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace vellicor {
+class Program;
+}
+
+namespace vellicor::ui {
+
+class Form3 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form3(Program &program, QWidget *parent = nullptr);
+    void Form_Load();
+
+private:
+    Program &m_program;
+};
+
+} // namespace vellicor::ui
