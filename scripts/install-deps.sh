@@ -11,6 +11,10 @@ packages=(
   xvfb xauth x11-utils
   dbus-x11 libglib2.0-bin gsettings-desktop-schemas trayer
 )
+# With --extra: the tools of the fuzz targets and the benchmarks.
+if [ "${1:-}" = "--extra" ]; then
+  packages+=(clang libclang-rt-14-dev libbenchmark-dev hyperfine libjpeg-turbo-progs imagemagick xwallpaper)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
