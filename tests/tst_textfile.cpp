@@ -1,8 +1,143 @@
+#include "state/settingsfile.h"
+#include "state/textfile.h"
+#include "support/testsupport.h"
+
+#include <QTemporaryDir>
 #include <QtTest>
 
-class Test : public QObject {
+using namespace vellicor;
+
+class TestTextFile : public QObject {
     Q_OBJECT
+
+private slots:
+    void numericValue_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<double>("value");
+        QTest::newRow("bare digits") << "2" << 2.0;
+        QTest::newRow("computed number") << " 12 " << 12.0;
+        QTest::newRow("blanks inside") << " 1 2 " << 12.0;
+        QTest::newRow("tab before") << "\t7" << 7.0;
+        QTest::newRow("negative") << " -1 " << -1.0;
+        QTest::newRow("fraction") << "2.5" << 2.5;
+        QTest::newRow("trailing text") << "15 minutes" << 15.0;
+        QTest::newRow("no number") << "Seconds" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("sign only") << "-" << 0.0;
+        QTest::newRow("text before digits") << "x5" << 0.0;
+    }
+    void numericValue()
+    {
+        QFETCH(QString, line);
+        QFETCH(double, value);
+        QCOMPARE(textfile::numericValue(line), value);
+    }
+
+    void roundHalfEven_data()
+    {
+        QTest::addColumn<double>("in");
+        QTest::addColumn<double>("out");
+        QTest::newRow("2.5") << 2.5 << 2.0;
+        QTest::newRow("3.5") << 3.5 << 4.0;
+        QTest::newRow("-2.5") << -2.5 << -2.0;
+        QTest::newRow("2.6") << 2.6 << 3.0;
+    }
+    void roundHalfEven()
+    {
+        QFETCH(double, in);
+        QFETCH(double, out);
+        QCOMPARE(textfile::roundHalfEven(in), out);
+    }
+
+    void splitLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("CR LF") << "a\r\nb\r\n" << QStringList{"a", "b"};
+        QTest::newRow("LF alone") << "a\nb\n" << QStringList{"a", "b"};
+        QTest::newRow("no final terminator") << "a\r\nb" << QStringList{"a", "b"};
+        QTest::newRow("empty file") << "" << QStringList{};
+        QTest::newRow("one empty line") << "\r\n" << QStringList{""};
+        QTest::newRow("blank line kept") << "a\r\n\r\nb\r\n" << QStringList{"a", "", "b"};
+    }
+    void splitLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(textfile::splitLines(text), lines);
+    }
+
+    void writesCrLfAndAppends()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("f.txt");
+        QVERIFY(textfile::writeLines(path, {"2", textfile::computedNumber(3)}));
+        QCOMPARE(test::readFile(path), QByteArray("2\r\n 3 \r\n"));
+        QVERIFY(textfile::appendLines(path, {"x"}));
+        QCOMPARE(test::readFile(path), QByteArray("2\r\n 3 \r\nx\r\n"));
+        QVERIFY(textfile::writeLines(path, {"y"}));
+        QCOMPARE(test::readFile(path), QByteArray("y\r\n"));
+    }
+
+    // The repair rule: whatever state the file is in, the reader gets the
+    // fixed number of lines, and a broken file is replaced by its defaults.
+    void repair_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QByteArray>("fileAfter");
+        const QStringList defaults{"2", "/pictures", "0", "1"};
+        const QByteArray defaultBytes("2\r\n/pictures\r\n0\r\n1\r\n");
+        QTest::newRow("missing") << "missing" << defaults << defaultBytes;
+        QTest::newRow("three lines") << "short" << defaults << defaultBytes;
+        QTest::newRow("dangling link") << "dangling" << defaults << defaultBytes;
+        QTest::newRow("LF lines kept") << "lf" << QStringList{"5", "/p", "5", "2"}
+                                       << QByteArray("5\n/p\n5\n2\nextra\n");
+    }
+    void repair()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QStringList, expected);
+        QFETCH(QByteArray, fileAfter);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("WallPaperTimer.txt");
+        if (setup == u"short")
+            test::writeFile(path, "5\r\n/p\r\n5\r\n");
+        else if (setup == u"dangling")
+            QVERIFY(QFile::link(dir.filePath("nowhere"), path));
+        else if (setup == u"lf")
+            test::writeFile(path, "5\n/p\n5\n2\nextra\n");
+        const QStringList lines = readSettings(settings::wallPaperTimer(path, "/pictures"));
+        QCOMPARE(lines, expected);
+        QCOMPARE(test::readFile(path), fileAfter);
+    }
+
+    void repairThatCannotWriteStillEnds()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("order.txt");
+        QVERIFY(QDir().mkdir(path)); // a folder where the file should be
+        const QStringList lines = readSettings({path, 1, {"0"}});
+        QCOMPARE(lines, QStringList{"0"});
+    }
+
+    void rejectedValueIsRepairedOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("WallPaperIndex.txt");
+        test::writeFile(path, "99\r\n");
+        int calls = 0;
+        const QStringList lines =
+            readSettings(settings::wallPaperIndex(dir.path()), [&](const QStringList &l) {
+                ++calls;
+                return l.first() != u"99";
+            });
+        QCOMPARE(lines, QStringList{"1"});
+        QCOMPARE(calls, 1);
+        QCOMPARE(test::readFile(path), QByteArray("1\r\n"));
+    }
 };
 
-QTEST_MAIN(Test)
+QTEST_MAIN(TestTextFile)
 #include "tst_textfile.moc"
