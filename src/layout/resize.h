@@ -34,7 +34,7 @@ private:
     qsizetype RecordForm(ScalableForm &form);
     qsizetype FindControl(const QWidget &control, const QString &windowName) const;
     void RecordControl(const QWidget &control, const QString &windowName);
-    const WindowRecord &windowRecord(ScalableForm &form);
+    WindowRecord windowRecord(ScalableForm &form);
 
     QList<WindowRecord> m_windows;
     QList<ControlRecord> m_controls;

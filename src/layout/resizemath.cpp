@@ -9,11 +9,17 @@ namespace vellicor::layout {
 namespace {
 
 // A value scaled for a control that is parked now is parked again.
-int keepParked(int scaled, int current) { return current < 0 ? scaled - ParkingOffset : scaled; }
+int keepParked(int scaled, int current)
+{
+    return current < 0 ? scaled - ParkingOffset : scaled;
+}
 
 } // namespace
 
-int UnparkedLeft(int v) { return v < 0 ? v + ParkingOffset : v; }
+int UnparkedLeft(int v)
+{
+    return v < 0 ? v + ParkingOffset : v;
+}
 
 std::optional<int> scalePercent(double scaleSize, int recordedSize)
 {
@@ -28,6 +34,12 @@ int scaleTwips(int value, int percent)
     // 64 bits so that a parked value times a large percentage cannot overflow;
     // integer division truncates toward zero, negative products included.
     return int(qint64(value) * percent / 100);
+}
+
+WindowRecord recordWindow(const QString &name, double scaleWidth, double scaleHeight)
+{
+    return {name, int(textfile::roundHalfEven(scaleWidth)),
+            int(textfile::roundHalfEven(scaleHeight))};
 }
 
 void storeRect(ControlRecord &record, const TwipRect &current)
@@ -60,11 +72,14 @@ TwipLine scaledLine(const ControlRecord &record, int px, int py, int currentX1, 
 
 TwipRect toTwips(const QRect &pixels)
 {
-    return {pixels.x() * TwipsPerPixel, pixels.y() * TwipsPerPixel,
-            pixels.width() * TwipsPerPixel, pixels.height() * TwipsPerPixel};
+    return {pixels.x() * TwipsPerPixel, pixels.y() * TwipsPerPixel, pixels.width() * TwipsPerPixel,
+            pixels.height() * TwipsPerPixel};
 }
 
-int toPixels(int twips) { return int(std::lround(double(twips) / TwipsPerPixel)); }
+int toPixels(int twips)
+{
+    return int(std::lround(double(twips) / TwipsPerPixel));
+}
 
 QRect toPixels(const TwipRect &twips)
 {

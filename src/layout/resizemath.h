@@ -61,6 +61,9 @@ std::optional<int> scalePercent(double scaleSize, int recordedSize);
 // value × percent div 100, truncated toward zero.
 int scaleTwips(int value, int percent);
 
+// A window's record: its client size in twips, rounded half to even.
+WindowRecord recordWindow(const QString &name, double scaleWidth, double scaleHeight);
+
 // Fills the four numbers of a record from a control's current rectangle.
 void storeRect(ControlRecord &record, const TwipRect &current);
 // Fills the four numbers of a record from a line's current end points.
