@@ -12,12 +12,17 @@ namespace vellicor::browse {
 
 namespace {
 
-// The probe's read buffer. It is kept between calls and cleared again after
-// each probe, so that every probe sees zeros past the end of a short file
-// while paying only for the bytes it read, not for clearing 64 KiB.
-unsigned char *probeBufferStorage()
+// The probe's read buffer, kept between calls. Every byte from dirty on is
+// zero, so a probe clears only what an earlier, longer file left past the end
+// of its own, instead of clearing 64 KiB each time.
+struct ReadBuffer {
+    alignas(64) unsigned char bytes[ProbeBufferSize] = {};
+    std::size_t dirty = 0;
+};
+
+ReadBuffer &readBuffer()
 {
-    alignas(64) thread_local unsigned char buffer[ProbeBufferSize] = {};
+    thread_local ReadBuffer buffer;
     return buffer;
 }
 
@@ -35,19 +40,24 @@ ImageInfo GetImageInfo(const QString &path)
     if (fd < 0)
         return {};
 
-    unsigned char *buffer = probeBufferStorage();
+    ReadBuffer &buffer = readBuffer();
     // One read: for a regular file a short count means its end.
     ssize_t n;
     do {
-        n = ::read(fd, buffer, ProbeBufferSize);
+        n = ::read(fd, buffer.bytes, ProbeBufferSize);
     } while (n < 0 && errno == EINTR);
     ::close(fd);
-    if (n <= 0)
+    if (n <= 0) {
+        if (n < 0)
+            buffer.dirty = ProbeBufferSize; // a failed read may still have written
         return {}; // empty, a folder, or a read error: nothing to recognise
+    }
 
-    const ImageInfo info = probeBuffer(buffer);
-    std::memset(buffer, 0, static_cast<std::size_t>(n));
-    return info;
+    const auto filled = static_cast<std::size_t>(n);
+    if (filled < buffer.dirty)
+        std::memset(buffer.bytes + filled, 0, buffer.dirty - filled);
+    buffer.dirty = filled;
+    return probeBuffer(buffer.bytes);
 }
 
 QString imageInfoText(const ImageInfo &info)

@@ -95,7 +95,7 @@ ImageInfo probeBuffer(const unsigned char *b)
         info.kind = KindGif;
         info.width = readWord(b[6], b[7]);
         info.height = readWord(b[8], b[9]);
-        info.depth = (b[10] & 7) + 1; // size of the global colour table
+        info.depth = (b[10] & 7) + 1; // bits of a colour index, from the colour table size
         return info;
     } else if (b[0] == 66 && b[1] == 77) {
         ImageInfo info;
