@@ -1,8 +1,304 @@
-#include <QtTest>
+#include "app/program.h"
+#include "platform/fake/fakes.h"
+#include "support/testsupport.h"
+#include "ui/form1.h"
+#include "ui/form2.h"
+#include "ui/form3.h"
+#include "ui/form4.h"
+#include "ui/form5.h"
+#include "ui/forms.h"
+#include "version.h"
 
-class Test : public QObject {
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+using namespace vellicor;
+
+namespace {
+
+// A window built straight from its design state, without its load handler.
+std::unique_ptr<QWidget> build(int number, Program &program)
+{
+    switch (number) {
+    case 1:
+        return std::make_unique<ui::Form1>(program);
+    case 2:
+        return std::make_unique<ui::Form2>(program);
+    case 3:
+        return std::make_unique<ui::Form3>(program);
+    case 4:
+        return std::make_unique<ui::Form4>(program);
+    default:
+        return std::make_unique<ui::Form5>(program);
+    }
+}
+
+bool showActive(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+void unloadPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// The control of the window that holds the keyboard focus (a combo box for
+// the line edit inside it).
+QString focusedControl(QWidget &window)
+{
+    QWidget *w = QApplication::focusWidget();
+    auto *main = qobject_cast<QMainWindow *>(&window);
+    QWidget *client = main ? main->centralWidget() : &window;
+    while (w && w->parentWidget() != client)
+        w = w->parentWidget();
+    return w ? w->objectName() : QString();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Qt::Key)
+
+class TestForms : public QObject {
     Q_OBJECT
+
+    test::TempHome m_home;
+    platform::fake::FakeServices m_fakes;
+    Program m_program{m_fakes.services()};
+
+private slots:
+    void barCommandsRunWithoutDropDown_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("main window Refresh") << 1 << "Refresh";
+        QTest::newRow("main window Clipboard") << 1 << "SaveToClipboard";
+        QTest::newRow("main window Slide Show") << 1 << "SlideShow";
+        QTest::newRow("slide show End Show") << 3 << "EndShow";
+        QTest::newRow("slide show Exit") << 3 << "Exit";
+        QTest::newRow("wallpaper favourites Exit") << 2 << "Exit";
+        QTest::newRow("slide-show favourites Exit") << 4 << "Exit";
+    }
+    void barCommandsRunWithoutDropDown()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, command);
+        const auto window = build(form, m_program);
+        QVERIFY(showActive(*window));
+        QMenuBar *bar = static_cast<QMainWindow *>(window.get())->menuBar();
+        auto *item = window->findChild<QAction *>(command);
+        QVERIFY(item);
+        QVERIFY(!item->menu());
+        QSignalSpy triggered(item, &QAction::triggered);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(item).center());
+        QCOMPARE(triggered.count(), 1);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // The access keys reach their item from the keyboard: Alt and the
+    // heading's letter opens its menu, the item's letter chooses it; a
+    // command on the bar answers to Alt and its own letter.
+    void accessKeys_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<Qt::Key>("heading");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("item");
+        const Qt::Key bar = Qt::Key_unknown;
+        QTest::newRow("main window E&xit") << 1 << Qt::Key_F << Qt::Key_X << "Exit";
+        QTest::newRow("main window Excl&ude Files") << 1 << Qt::Key_I << Qt::Key_U
+                                                    << "EditExcludeFile";
+        QTest::newRow("main window &Slide Show") << 1 << bar << Qt::Key_S << "SlideShow";
+        QTest::newRow("slide show E&xit") << 3 << bar << Qt::Key_X << "Exit";
+        QTest::newRow("slide-show favourites &Exit") << 4 << bar << Qt::Key_E << "Exit";
+    }
+    void accessKeys()
+    {
+        QFETCH(int, form);
+        QFETCH(Qt::Key, heading);
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, item);
+        const auto window = build(form, m_program);
+        QVERIFY(showActive(*window));
+        auto *action = window->findChild<QAction *>(item);
+        QVERIFY(action);
+        QSignalSpy triggered(action, &QAction::triggered);
+        if (heading == Qt::Key_unknown) {
+            QTest::keyClick(window.get(), key, Qt::AltModifier);
+        } else {
+            QTest::keyClick(window.get(), heading, Qt::AltModifier);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTest::keyClick(QApplication::activePopupWidget(), key);
+        }
+        QTRY_COMPARE(triggered.count(), 1);
+    }
+
+    void aboutEnterAndEscActAsOk_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("Enter") << Qt::Key_Return;
+        QTest::newRow("keypad Enter") << Qt::Key_Enter;
+        QTest::newRow("Esc") << Qt::Key_Escape;
+    }
+    void aboutEnterAndEscActAsOk()
+    {
+        QFETCH(Qt::Key, key);
+        ui::Form5 about(m_program);
+        about.setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(showActive(about));
+        QSignalSpy ok(about.cmdOK, &QPushButton::clicked);
+        QSignalSpy rejected(&about, &QDialog::rejected);
+        QTest::keyClick(&about, key);
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(rejected.count(), 0);
+    }
+
+    // The close box unloads the About window without the OK reaction.
+    void aboutCloseBoxUnloadsWithoutOk()
+    {
+        ui::Form5 &about = m_program.forms.form5();
+        QCOMPARE(about.lblVersion->caption(), QStringLiteral("Version %1.%2.%3")
+                                                  .arg(VersionMajor)
+                                                  .arg(VersionMinor)
+                                                  .arg(VersionRevision));
+        QVERIFY(showActive(about));
+        QSignalSpy ok(about.cmdOK, &QPushButton::clicked);
+        about.close();
+        unloadPending();
+        QCOMPARE(ok.count(), 0);
+        QVERIFY(!m_program.forms.isLoaded(5));
+    }
+
+    void windowLoadsHiddenStaysAndReloadsAfterUnload()
+    {
+        Program program(m_fakes.services()); // no window loaded yet
+        QVERIFY(!program.forms.isLoaded(3));
+        ui::Form3 *first = &program.forms.form3();
+        QVERIFY(!first->isVisible());
+        QVERIFY(!first->Timer1->isActive());
+        QCOMPARE(first->Combo1->itemText(0), QStringLiteral("1"));
+        QCOMPARE(first->Combo1->itemText(first->Combo1->count() - 1), QStringLiteral("60"));
+        QCOMPARE(first->Combo1->currentText(), QStringLiteral("5"));
+
+        first->Combo1->setEditText(QStringLiteral("17"));
+        QCOMPARE(&program.forms.form3(), first);
+        QCOMPARE(program.forms.form3().Combo1->currentText(), QStringLiteral("17"));
+
+        QPointer<ui::Form3> old = first;
+        first->show();
+        first->close();
+        unloadPending();
+        QVERIFY(old.isNull());
+        QVERIFY(!program.forms.isLoaded(3));
+        QCOMPARE(program.forms.form3().Combo1->currentText(), QStringLiteral("5"));
+        QVERIFY(!program.forms.form3().isVisible());
+    }
+
+    void mainWindowMaximisesAndRestores()
+    {
+        ui::Form1 form1(m_program);
+        form1.setAttribute(Qt::WA_DeleteOnClose, false);
+        form1.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form1));
+        const QSize design = form1.size();
+        QCOMPARE(form1.clientArea().size(), QSize(795, 494));
+        QCOMPARE(form1.minimumSize(), design);
+        QCOMPARE(form1.maximumSize(), design);
+
+        form1.showMaximized();
+        QTRY_VERIFY(form1.isMaximized());
+        QTRY_VERIFY(form1.width() > design.width() || form1.height() > design.height());
+        // A window manager keeps a window within its size hints: the limit
+        // must be gone while the window is maximised.
+        QCOMPARE(form1.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+
+        form1.showNormal();
+        QTRY_VERIFY(!form1.isMaximized());
+        QTRY_COMPARE(form1.size(), design);
+        QCOMPARE(form1.maximumSize(), design);
+    }
+
+    // Where controls overlap, the one that must stay visible or clickable
+    // lies on top.
+    void overlapsKeepTheRightControlOnTop_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<QString>("lower");
+        QTest::newRow("main window help text over the warning's lower edge") << 1 << "Label7"
+                                                                             << "Label6";
+        QTest::newRow("main window scratch list over everything") << 1 << "List1" << "Command3";
+        QTest::newRow("slide show warning over help text") << 3 << "Label6" << "Label8";
+        QTest::newRow("slide show empty slide under start button") << 3 << "Command1" << "Image1";
+    }
+    void overlapsKeepTheRightControlOnTop()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, upper);
+        QFETCH(QString, lower);
+        const auto window = build(form, m_program);
+        window->show();
+        QWidget *client = static_cast<QMainWindow *>(window.get())->centralWidget();
+        auto *top = client->findChild<QWidget *>(upper);
+        auto *bottom = client->findChild<QWidget *>(lower);
+        QVERIFY(top && bottom);
+        const QRect overlap = top->geometry().intersected(bottom->geometry());
+        QVERIFY(!overlap.isEmpty());
+        QWidget *hit = client->childAt(overlap.center());
+        while (hit && hit->parentWidget() != client)
+            hit = hit->parentWidget();
+        QCOMPARE(hit, top);
+    }
+
+    void tabOrder_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("main window") << 1
+                                     << QStringList{"Dir1",     "File1",    "Combo1", "Command3",
+                                                    "Combo2",   "Command1", "Command2",
+                                                    "Command4", "List1",    "Command5"};
+        QTest::newRow("slide show") << 3
+                                    << QStringList{"File1",    "Dir1",     "Combo1",   "Command3",
+                                                   "Command1", "Command4", "Command2", "Command5"};
+        QTest::newRow("slide-show favourites") << 4 << QStringList{"Command2", "List1"};
+        QTest::newRow("about") << 5 << QStringList{"cmdOK", "cmdSysInfo"};
+    }
+    void tabOrder()
+    {
+        QFETCH(int, form);
+        QFETCH(QStringList, order);
+        const auto window = build(form, m_program);
+        QVERIFY(showActive(*window));
+        QStringList visited{focusedControl(*window)};
+        for (qsizetype i = 1; i <= order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.append(focusedControl(*window));
+        }
+        QCOMPARE(visited, order + QStringList{order.first()});
+    }
+
+    // The artwork is compiled into a static library; it must still be found.
+    void artworkIsCompiledIn()
+    {
+        ui::Form1 form1(m_program);
+        ui::Form3 form3(m_program);
+        ui::Form4 form4(m_program);
+        ui::Form5 about(m_program);
+        QVERIFY(!form1.windowIcon().isNull());
+        QVERIFY(form1.Image2->hasPicture());
+        QVERIFY(!form3.windowIcon().isNull());
+        QVERIFY(form4.Image2->hasPicture());
+        QCOMPARE(about.picIcon->picture().size(), QSize(48, 48));
+    }
 };
 
-QTEST_MAIN(Test)
+QTEST_MAIN(TestForms)
 #include "tst_forms.moc"

@@ -1,12 +1,220 @@
 #include "form3.h"
 
+#include "app/program.h"
+#include "design.h"
+#include "filelist.h"
+#include "folderlist.h"
+#include "imagebox.h"
+#include "label.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QTimer>
+
 namespace vellicor::ui {
 
-Form3::Form3(Program &program, QWidget *parent) : QMainWindow(parent), m_program(program)
+Form3::Form3(Program &program, QWidget *parent)
+    : QMainWindow(parent), m_program(program),
+      m_client(new ClientArea(design::WindowBackground, this))
 {
     setObjectName(QStringLiteral("Form3"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Slide Show"));
+    setWindowIcon(design::smallProgramIcon());
+    m_client->setObjectName(QStringLiteral("Form3Client"));
+    setCentralWidget(m_client);
+
+    createControls();
+    createMenus();
+    connectEvents();
+    design::sizeToClient(this, design::size(10320, 7530));
 }
 
-void Form3::Form_Load() {}
+Form3::~Form3() { Form_Terminate(); }
+
+void Form3::createControls()
+{
+    using namespace design;
+    QWidget *c = m_client;
+
+    Label1 = label(c, "Label1",
+                   QStringLiteral("To add to your favorites, double click on your new folder path "
+                                  "below and then select Favorites and Add Current Folder To "
+                                  "Favorites"),
+                   CaptionBackground, 240, 120, 5175, 735);
+    Dir1 = new FolderList(c);
+    Dir1->setObjectName(QStringLiteral("Dir1"));
+    Dir1->setAccessibleName(QStringLiteral("Folders"));
+    place(Dir1, 240, 960, 5175, 1890);
+    File1 = new FileList(c);
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->setAccessibleName(QStringLiteral("Pictures"));
+    place(File1, 240, 2880, 5175, 2625);
+    Label6 = label(c, "Label6", QStringLiteral("There are no pictures in this folder"),
+                   WarningBackground, 240, 5520, 5175, 975);
+    Label8 = label(c, "Label8",
+                   QStringLiteral("To preview any picture above, left mouse click on any file. To "
+                                  "start the Slide Show at a particular file, double click on any "
+                                  "file."),
+                   CaptionBackground, 240, 5520, 5175, 975);
+    Command5 = button(c, "Command5", QStringLiteral("RENAME"), RenameFace, 240, 6720, 1575, 495);
+    Command2 = button(c, "Command2", QStringLiteral("DELETE"), DeleteFace, 2040, 6720, 1575, 495);
+    Command4 = button(c, "Command4", QStringLiteral("EDIT"), EditFace, 3840, 6720, 1575, 495);
+    Label3 = label(c, "Label3", QStringLiteral("Select the delay time in seconds"),
+                   CaptionBackground, 5760, 120, 4335, 375);
+    Combo1 = comboBox(c, "Combo1", QStringLiteral("Combo1"), QStringLiteral("Delay"), 5760, 480,
+                      4335, 315);
+    Command3 = button(c, "Command3", QStringLiteral("START SLIDE SHOW (STRETCH SCREEN)"),
+                      ActionFace, 5760, 840, 4335, 615);
+    Command1 = button(c, "Command1", QStringLiteral("START SLIDE SHOW (NORMAL SIZE)"), ActionFace,
+                      5760, 1560, 4335, 615);
+    Image1 = image(c, "Image1", true, false, 8640, 1440, 1695, 615);
+    Image1->setAccessibleName(QStringLiteral("Slide"));
+    ForePicture1 = image(c, "ForePicture1", false, true, 8520, 2640, 1455, 615);
+    ForePicture1->hide();
+    Image2 = image(c, "Image2", true, true, 5760, 2280, 4335, 3855);
+    Image2->setAccessibleName(QStringLiteral("Preview"));
+    Label9 =
+        label(c, "Label9", QStringLiteral("Image Info"), InfoBackground, 5760, 6240, 4335, 375);
+    Label2 = label(c, "Label2", QStringLiteral("Select the delay time in seconds"),
+                   CaptionBackground, 5760, 6720, 4335, 615);
+
+    // Both labels share one rectangle: the warning shows above the help text
+    // whenever it is visible. The empty slide lies beneath the start button
+    // it overlaps, so it never takes that button's clicks.
+    Label6->raise();
+    Image1->lower();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(50);
+    Timer1->start();
+
+    design::setTabOrder({File1, Dir1, Combo1, Command3, Command1, Command4, Command2, Command5});
+    File1->setFocus();
+}
+
+void Form3::createMenus()
+{
+    using design::action;
+    QMenuBar *bar = menuBar();
+
+    EndShow = action(bar, "EndShow", QStringLiteral("&End Show"));
+
+    Favorites = bar->addMenu(QStringLiteral("&Favorites"));
+    Favorites->setObjectName(QStringLiteral("Favorites"));
+    AddToFavorites =
+        action(Favorites, "AddToFavorites", QStringLiteral("Add Current Folder To Favorites"));
+    OpenFavorites = action(Favorites, "OpenFavorites", QStringLiteral("Open Favorites"));
+
+    History = bar->addMenu(QStringLiteral("&History"));
+    History->setObjectName(QStringLiteral("History"));
+    View = History->addMenu(QStringLiteral("View"));
+    View->setObjectName(QStringLiteral("View"));
+    RenameHistory = action(View, "RenameHistory", QStringLiteral("Rename"));
+    DeleteHistory = action(View, "DeleteHistory", QStringLiteral("Delete"));
+    EditHistory = action(View, "EditHistory", QStringLiteral("Edit"));
+    LastFileRenamedEdited =
+        action(View, "LastFileRenamedEdited", QStringLiteral("Last File Renamed or Edited"));
+
+    Display = bar->addMenu(QStringLiteral("&Display"));
+    Display->setObjectName(QStringLiteral("Display"));
+    MinVellicor = action(Display, "MinVellicor", QStringLiteral("Minimize Vellicor"));
+    MinAllWindows = action(Display, "MinAllWindows", QStringLiteral("Minimize All Open Windows"));
+
+    Sequence = bar->addMenu(QStringLiteral("&Sequence"));
+    Sequence->setObjectName(QStringLiteral("Sequence"));
+    RotateImagesInOrder =
+        action(Sequence, "RotateImagesInOrder", QStringLiteral("Rotate Images In Order"));
+    RotateImagesRandomOrder =
+        action(Sequence, "RotateImagesRandomOrder", QStringLiteral("Rotate Images Random Order"));
+
+    Exit = action(bar, "Exit", QStringLiteral("E&xit"));
+}
+
+void Form3::connectEvents()
+{
+    connect(m_client, &ClientArea::resized, this, &Form3::Form_Resize);
+    connect(Dir1, &FolderList::change, this, &Form3::Dir1_Change);
+    connect(File1, &FileList::click, this, &Form3::File1_Click);
+    connect(File1, &FileList::dblClick, this, &Form3::File1_DblClick);
+    connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form3::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form3::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &Form3::Command5_Click);
+    connect(Timer1, &QTimer::timeout, this, &Form3::Timer1_Timer);
+
+    const std::pair<QAction *, void (Form3::*)()> items[] = {
+        {EndShow, &Form3::EndShow_Click},
+        {AddToFavorites, &Form3::AddToFavorites_Click},
+        {OpenFavorites, &Form3::OpenFavorites_Click},
+        {RenameHistory, &Form3::RenameHistory_Click},
+        {DeleteHistory, &Form3::DeleteHistory_Click},
+        {EditHistory, &Form3::EditHistory_Click},
+        {LastFileRenamedEdited, &Form3::LastFileRenamedEdited_Click},
+        {MinVellicor, &Form3::MinVellicor_Click},
+        {MinAllWindows, &Form3::MinAllWindows_Click},
+        {RotateImagesInOrder, &Form3::RotateImagesInOrder_Click},
+        {RotateImagesRandomOrder, &Form3::RotateImagesRandomOrder_Click},
+        {Exit, &Form3::Exit_Click},
+    };
+    for (const auto &[item, handler] : items)
+        connect(item, &QAction::triggered, this, handler);
+}
+
+QString Form3::formName() const { return objectName(); }
+QWidget &Form3::formWindow() { return *this; }
+QWidget &Form3::clientArea() { return *m_client; }
+
+QList<QWidget *> Form3::controls() const
+{
+    return {Label1, Dir1,     File1,    Label6, Label8,       Command5, Command2, Command4, Label3,
+            Combo1, Command3, Command1, Image1, ForePicture1, Image2,   Label9,   Label2};
+}
+
+void Form3::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    QMainWindow::closeEvent(event);
+}
+
+void Form3::Form_Load()
+{
+    Timer1->stop();
+    Combo1->clear();
+    for (int seconds = 1; seconds <= 60; ++seconds)
+        Combo1->addItem(QString::number(seconds));
+    Combo1->setCurrentIndex(Combo1->findText(QStringLiteral("5")));
+    Combo1->setEditText(QStringLiteral("5"));
+}
+
+void Form3::Form_Resize() { m_program.resize.ResizeForm(*this); }
+
+void Form3::Form_Unload() {}
+void Form3::Form_Terminate() {}
+void Form3::Dir1_Change() {}
+void Form3::File1_Click() {}
+void Form3::File1_DblClick() {}
+void Form3::Command1_Click() {}
+void Form3::Command2_Click() {}
+void Form3::Command3_Click() {}
+void Form3::Command4_Click() {}
+void Form3::Command5_Click() {}
+void Form3::Timer1_Timer() {}
+
+void Form3::EndShow_Click() {}
+void Form3::AddToFavorites_Click() {}
+void Form3::OpenFavorites_Click() {}
+void Form3::RenameHistory_Click() {}
+void Form3::DeleteHistory_Click() {}
+void Form3::EditHistory_Click() {}
+void Form3::LastFileRenamedEdited_Click() {}
+void Form3::MinVellicor_Click() {}
+void Form3::MinAllWindows_Click() {}
+void Form3::RotateImagesInOrder_Click() {}
+void Form3::RotateImagesRandomOrder_Click() {}
+void Form3::Exit_Click() {}
 
 } // namespace vellicor::ui
