@@ -20,6 +20,11 @@ public:
     platform::Services services;
     layout::Resize resize;
     ui::Forms forms;
+
+    // A tick of the rotation timer is being handled.
+    bool inTimerTick = false;
+    // The shutdown sequence has run.
+    bool shuttingDown = false;
 };
 
 } // namespace vellicor

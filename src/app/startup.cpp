@@ -2,6 +2,9 @@
 
 #include "browse/folderlisting.h"
 #include "program.h"
+#include "rotation/delay.h"
+#include "rotation/engine.h"
+#include "shell.h"
 #include "state/datafolder.h"
 #include "state/settingsfile.h"
 #include "state/textfile.h"
@@ -73,10 +76,23 @@ void StartUp(Program &program)
     state.DefaultDataFolder = defaultDataFolder();
     InitDataFolder(state, program.services.dialogs);
 
+    rotation::LoadTimerSettings(program);
+    rotation::FillDelayLists(program);
+    form1.showMinimized();
+
     state.WallpaperOrder = readOrder(settings::order(state.DataFolder));
     form1.Label13->setCaption(orderNote(state.WallpaperOrder));
     state.SlideShowOrder = readOrder(settings::orderSlideShow(state.DataFolder));
     form3.Label2->setCaption(orderNote(state.SlideShowOrder));
+
+    rotation::StartRotation(program);
+    form1.Timer1->start();
+    form1.show();
+    form1.repaint();
+    AddTrayIcon(program);
+    // Start-up ends with the main window minimised: in the tray when there is
+    // one, in the task bar otherwise.
+    ApplyMinimiseRule(program);
 }
 
 } // namespace vellicor

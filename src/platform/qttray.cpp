@@ -1,8 +1,15 @@
 #include "qttray.h"
 
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace vellicor::platform {
+
+namespace {
+constexpr int PollMs = 3000;
+} // namespace
 
 QtTray::QtTray(QObject *parent) : Tray(parent) {}
 
@@ -10,36 +17,74 @@ QtTray::~QtTray() = default;
 
 void QtTray::add(const QString &tip, const QIcon &icon)
 {
-    if (!m_icon) {
-        m_icon = new QSystemTrayIcon(this);
-        connect(m_icon, &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    switch (reason) {
-                    case QSystemTrayIcon::Trigger:
-                        emit clicked(Click::Left);
-                        break;
-                    case QSystemTrayIcon::DoubleClick:
-                        emit clicked(Click::Double);
-                        break;
-                    case QSystemTrayIcon::Context:
-                        emit clicked(Click::Right);
-                        break;
-                    default:
-                        break;
-                    }
-                });
+    m_tip = tip;
+    m_picture = icon;
+    m_wanted = true;
+    tryShow();
+    if (m_icon)
+        return;
+    if (!m_poll) {
+        m_poll = new QTimer(this);
+        m_poll->setInterval(PollMs);
+        connect(m_poll, &QTimer::timeout, this, &QtTray::tryShow);
     }
-    m_icon->setToolTip(tip);
-    m_icon->setIcon(icon);
+    m_poll->start();
+    if (!m_watcher && QDBusConnection::sessionBus().isConnected()) {
+        m_watcher = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                            QDBusConnection::sessionBus(),
+                                            QDBusServiceWatcher::WatchForRegistration, this);
+        connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &QtTray::tryShow);
+    }
+}
+
+void QtTray::tryShow()
+{
+    if (!m_wanted || m_icon || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    // Qt picks the kind of tray when the icon is made, so the icon is made
+    // only once a tray is there.
+    m_icon = new QSystemTrayIcon(this);
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        switch (r) {
+        case QSystemTrayIcon::Trigger:
+            emit clicked(Click::Left);
+            break;
+        case QSystemTrayIcon::DoubleClick:
+            emit clicked(Click::Double);
+            break;
+        case QSystemTrayIcon::Context:
+            emit clicked(Click::Right);
+            break;
+        default:
+            break;
+        }
+    });
+    m_icon->setToolTip(m_tip);
+    m_icon->setIcon(m_picture);
     m_icon->show();
+    stopWatching();
+    emit shownChanged();
+}
+
+void QtTray::stopWatching()
+{
+    if (m_poll)
+        m_poll->stop();
+    delete m_watcher;
+    m_watcher = nullptr;
 }
 
 void QtTray::remove()
 {
-    if (m_icon)
+    m_wanted = false;
+    stopWatching();
+    if (m_icon) {
         m_icon->hide();
+        delete m_icon;
+        m_icon = nullptr;
+    }
 }
 
-bool QtTray::isShown() const { return m_icon && m_icon->isVisible(); }
+bool QtTray::isShown() const { return m_icon != nullptr; }
 
 } // namespace vellicor::platform

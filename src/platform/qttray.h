@@ -3,10 +3,15 @@
 #include "tray.h"
 
 class QSystemTrayIcon;
+class QTimer;
+class QDBusServiceWatcher;
 
 namespace vellicor::platform {
 
-// The notification-area icon through QSystemTrayIcon.
+// The notification-area icon through QSystemTrayIcon. When no tray is there
+// yet (a panel that starts after Vellicor at log-in), it watches for one, on
+// the session bus and by asking now and then, and shows the icon once a tray
+// appears.
 class QtTray final : public Tray {
     Q_OBJECT
 public:
@@ -17,7 +22,15 @@ public:
     bool isShown() const override;
 
 private:
+    void tryShow();
+    void stopWatching();
+
     QSystemTrayIcon *m_icon = nullptr;
+    QTimer *m_poll = nullptr;
+    QDBusServiceWatcher *m_watcher = nullptr;
+    QString m_tip;
+    QIcon m_picture;
+    bool m_wanted = false;
 };
 
 } // namespace vellicor::platform

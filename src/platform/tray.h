@@ -14,9 +14,12 @@ public:
     using QObject::QObject;
     virtual void add(const QString &tip, const QIcon &icon) = 0;
     virtual void remove() = 0;
+    // True while the icon is actually in a tray.
     virtual bool isShown() const = 0;
 signals:
     void clicked(vellicor::platform::Tray::Click click);
+    // The icon became visible after a tray appeared.
+    void shownChanged();
 };
 
 } // namespace vellicor::platform

@@ -1,0 +1,111 @@
+#include "shell.h"
+
+#include "program.h"
+#include "platform/desktop.h"
+#include "platform/tray.h"
+#include "rotation/delay.h"
+#include "ui/form1.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vellicor {
+
+void AddTrayIcon(Program &program)
+{
+    Module1 &state = program.state;
+    state.TrayIcon.tip = QStringLiteral("Vellicor");
+    platform::Tray &tray = program.services.tray;
+    ui::Form1 *form1 = &program.forms.form1();
+    QObject::connect(&tray, &platform::Tray::clicked, form1, [&program](platform::Tray::Click c) {
+        if (c == platform::Tray::Click::Right)
+            RaiseMainWindow(program);
+        else
+            RestoreMainWindow(program);
+    });
+    // A tray that appears later takes a minimised main window in.
+    QObject::connect(&tray, &platform::Tray::shownChanged, form1,
+                     [&program] { ApplyMinimiseRule(program); });
+    tray.add(state.TrayIcon.tip, program.forms.form1().windowIcon());
+    state.TrayIcon.added = true;
+}
+
+void RemoveTrayIcon(Program &program)
+{
+    program.services.tray.remove();
+    program.state.TrayIcon.added = false;
+}
+
+void RestoreMainWindow(Program &program)
+{
+    ui::Form1 &form1 = program.forms.form1();
+    form1.setWindowState(form1.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    form1.show();
+    form1.raise();
+    form1.activateWindow();
+}
+
+void RaiseMainWindow(Program &program)
+{
+    ui::Form1 &form1 = program.forms.form1();
+    if (form1.isVisible()) {
+        form1.raise();
+        form1.activateWindow();
+    }
+}
+
+void ApplyMinimiseRule(Program &program)
+{
+    ui::Form1 &form1 = program.forms.form1();
+    if (form1.isMinimized() && program.services.tray.isShown())
+        form1.hide();
+}
+
+void MinimizeAllWindows(Program &program) { program.services.desktop.minimizeAllWindows(); }
+
+void ShutDown(Program &program)
+{
+    if (program.shuttingDown)
+        return;
+    program.shuttingDown = true;
+    rotation::ApplyDelay(program, 1);
+    RemoveTrayIcon(program);
+    program.forms.form1().Timer1->stop();
+    QCoreApplication::exit(0);
+}
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+} // namespace
+
+void InstallTerminationHandler(Program &program)
+{
+    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read,
+                                         QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [&program] {
+        char buffer[16];
+        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        ShutDown(program);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
+
+} // namespace vellicor

@@ -1,0 +1,31 @@
+#pragma once
+
+namespace vellicor {
+class Program;
+
+// Adds the tray icon with the tip "Vellicor" and the main window's icon, and
+// connects its clicks: left and double click restore the main window, right
+// click only raises it.
+void AddTrayIcon(Program &program);
+void RemoveTrayIcon(Program &program);
+
+// The main window in the normal state, shown and in front.
+void RestoreMainWindow(Program &program);
+// The main window in front, its state and visibility left as they are.
+void RaiseMainWindow(Program &program);
+
+// A minimised main window hides, so that it is reached through its tray icon;
+// where the desktop shows no tray icon it stays in the task bar instead.
+void ApplyMinimiseRule(Program &program);
+
+// Minimises every top-level window of the desktop.
+void MinimizeAllWindows(Program &program);
+
+// Every way out: saves the delay settings, removes the tray icon and ends
+// the event loop. Runs once; later calls do nothing.
+void ShutDown(Program &program);
+
+// Turns SIGTERM, SIGINT and SIGHUP into a ShutDown on the window thread.
+void InstallTerminationHandler(Program &program);
+
+} // namespace vellicor

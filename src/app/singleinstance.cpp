@@ -1,0 +1,68 @@
+#include "singleinstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <unistd.h>
+
+namespace vellicor {
+
+namespace {
+constexpr int WaitMs = 2000;
+const QByteArray Request = "activate\n";
+} // namespace
+
+SingleInstance::SingleInstance(const QString &folder, QObject *parent)
+    : QObject(parent), m_folder(folder)
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+        return runtime;
+    return QDir::tempPath() + QStringLiteral("/vellicor-") + QString::number(::getuid());
+}
+
+bool SingleInstance::claim()
+{
+    QDir().mkpath(m_folder);
+    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
+    const QString socketPath = m_folder + QStringLiteral("/vellicor.socket");
+    m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/vellicor.lock"));
+    m_lock->setStaleLockTime(0); // only a lock of a dead process is stale
+    if (!m_lock->tryLock(WaitMs)) {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath);
+        if (socket.waitForConnected(WaitMs)) {
+            socket.write(Request);
+            socket.waitForBytesWritten(WaitMs);
+            socket.disconnectFromServer();
+        }
+        return false;
+    }
+    QLocalServer::removeServer(socketPath); // left by a process that died
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *peer = m_server->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            // Whatever a peer sends, the only thing it can cause is this.
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                const QByteArray got = peer->readAll();
+                if (got.startsWith(Request.left(8)))
+                    emit activationRequested();
+                peer->disconnectFromServer();
+            });
+        }
+    });
+    m_server->listen(socketPath);
+    return true;
+}
+
+} // namespace vellicor

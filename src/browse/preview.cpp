@@ -1,0 +1,110 @@
+#include "preview.h"
+
+#include "app/program.h"
+#include "browse/folderlisting.h"
+#include "browse/imageprobe.h"
+#include "browse/previewimage.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "state/settingsfile.h"
+#include "state/textfile.h"
+#include "ui/filelist.h"
+#include "ui/folderlist.h"
+#include "ui/form1.h"
+#include "ui/form3.h"
+#include "ui/imagebox.h"
+#include "ui/label.h"
+
+#include <QFile>
+#include <QLineEdit>
+
+namespace vellicor::browse {
+
+void FolderChange(Program &program)
+{
+    ui::Form1 &form1 = program.forms.form1();
+    form1.File1->setPath(form1.Dir1->path());
+    form1.Text1->setText(form1.Dir1->path());
+    form1.Label6->hide();
+    program.forms.form3().Label6->hide();
+    if (form1.File1->count() == 0)
+        form1.Label6->show();
+}
+
+static int showInfo(Program &program, ui::Label &label9)
+{
+    const ImageInfoReport report = probeCurrentPicture(program.state);
+    label9.setCaption(report.caption);
+    if (report.status == 1) {
+        program.services.dialogs.message(QString::fromLatin1(BadPictureText),
+                                         platform::Icon::Exclamation, platform::Buttons::Ok,
+                                         QString::fromLatin1(BadPictureTitle));
+    }
+    return report.status;
+}
+
+int ShowImageInfo(Program &program) { return showInfo(program, *program.forms.form1().Label9); }
+
+int ShowSlideImageInfo(Program &program)
+{
+    return showInfo(program, *program.forms.form3().Label9);
+}
+
+void PreviewPicture(Program &program)
+{
+    ui::Form1 &form1 = program.forms.form1();
+    ui::FileList &files = *form1.File1;
+    if (files.count() == 0)
+        return;
+    if (files.fileName().isEmpty())
+        files.setListIndex(files.count() - 1); // previews it through the click reaction
+    program.state.CurrentPicture = joinPath(form1.Dir1->path(), files.fileName());
+    if (ShowImageInfo(program) == 1) {
+        form1.Image1->clearPicture();
+    } else {
+        const QSize box = form1.Image1->contentsRect().size() * form1.Image1->devicePixelRatioF();
+        form1.Image1->setPicture(loadStretched(program.state.CurrentPicture, box));
+    }
+    program.state.CurrentIndex = files.listIndex();
+}
+
+void RefreshFileList(Program &program)
+{
+    ui::Form1 &form1 = program.forms.form1();
+    form1.File1->setPath(form1.Dir1->path());
+    form1.File1->refresh();
+    if (form1.File1->count() > 0)
+        form1.File1->setListIndex(0);
+}
+
+void OpenCurrentFolder(Program &program)
+{
+    program.services.desktop.openPath(program.forms.form1().Dir1->path());
+}
+
+void SaveToClipboard(Program &program)
+{
+    const QString path = program.forms.form1().Dir1->path();
+    program.services.desktop.setClipboardText(path);
+    program.services.dialogs.message(QStringLiteral("Current folder path\r") + path +
+                                         QStringLiteral("\rhas been saved to the clipboard"),
+                                     platform::Icon::Information, platform::Buttons::Ok,
+                                     QStringLiteral("CLIPBOARD HAS BEEN SAVED"));
+}
+
+void EditExcludeFile(Program &program)
+{
+    program.services.dialogs.message(
+        QStringLiteral("Click OK then remove any images that you want to include in your "
+                       "wallpaper changer"),
+        platform::Icon::Exclamation, platform::Buttons::Ok, QStringLiteral("EXCLUDE"));
+    const QString path =
+        settings::dataFile(program.state.DataFolder, QString::fromLatin1(settings::Exclude));
+    // Linux editors do not offer to create a missing file: make it as the
+    // rotation does, holding one empty line.
+    if (!QFile::exists(path))
+        textfile::writeLines(path, {QString()});
+    program.services.desktop.openTextFile(path);
+}
+
+} // namespace vellicor::browse
