@@ -6,7 +6,8 @@
 namespace vellicor::platform {
 
 // Makes a picture the desktop wallpaper. The rotation neither waits on nor
-// examines the result, so an implementation reports nothing.
+// examines the result, so an implementation reports nothing and returns at
+// once; the real backends do their work on a thread of their own.
 class WallpaperSetter {
 public:
     virtual ~WallpaperSetter() = default;
@@ -22,8 +23,31 @@ public:
     QString name() const override;
 };
 
-// Picks the backend for the running session from XDG_CURRENT_DESKTOP,
-// DESKTOP_SESSION, WAYLAND_DISPLAY and DISPLAY; never returns null.
+// The ways of setting a wallpaper. A further desktop (Cinnamon, MATE, XFCE,
+// Plasma, LXQt, wlroots) adds a value here, a small class, and a line each in
+// the desktop table and the factory of wallpaper.cpp.
+enum class WallpaperBackend { None, Gnome, X11 };
+
+// The environment values that tell the running session apart.
+struct SessionEnvironment {
+    QString currentDesktop; // XDG_CURRENT_DESKTOP: desktop names joined by ':'
+    QString desktopSession; // DESKTOP_SESSION
+    QString waylandDisplay; // WAYLAND_DISPLAY
+    QString display;        // DISPLAY
+
+    static SessionEnvironment fromProcess();
+};
+
+// The backend for a session: the desktop's own setting when the desktop is
+// known (XDG_CURRENT_DESKTOP, or DESKTOP_SESSION when that is unset), a
+// root-window pixmap in any other X11 session, and none in other Wayland
+// sessions or without a display.
+WallpaperBackend chooseWallpaperBackend(const SessionEnvironment &session);
+
+// A setter of the given kind; never returns null.
+std::unique_ptr<WallpaperSetter> createWallpaperSetter(WallpaperBackend backend);
+
+// The setter for the running session; never returns null.
 std::unique_ptr<WallpaperSetter> createWallpaperSetter();
 
 } // namespace vellicor::platform

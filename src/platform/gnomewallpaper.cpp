@@ -1,0 +1,61 @@
+#include "gnomewallpaper.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+namespace vellicor::platform {
+
+namespace {
+
+// Runs gsettings with the arguments as they are: no shell sees the path.
+bool runGsettings(const QStringList &arguments, QString *error)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(QStringLiteral("gsettings"), arguments);
+    if (!process.waitForFinished(10000)) {
+        *error = process.errorString();
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+GnomeWallpaperSetter::GnomeWallpaperSetter() : m_worker(&GnomeWallpaperSetter::apply) {}
+
+void GnomeWallpaperSetter::setWallpaper(const QString &path) { m_worker.request(path); }
+
+QString GnomeWallpaperSetter::name() const { return QStringLiteral("gnome"); }
+
+bool GnomeWallpaperSetter::waitForIdle(std::chrono::milliseconds timeout)
+{
+    return m_worker.waitForIdle(timeout);
+}
+
+bool GnomeWallpaperSetter::lastSucceeded() const { return m_worker.lastSucceeded(); }
+
+bool GnomeWallpaperSetter::apply(const QString &path)
+{
+    const QString schema = QStringLiteral("org.gnome.desktop.background");
+    const QString uri =
+        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    QString error;
+    if (!runGsettings({QStringLiteral("set"), schema, QStringLiteral("picture-uri"), uri},
+                      &error)) {
+        qCWarning(lcWallpaper).noquote() << "gsettings could not set the wallpaper:" << error;
+        return false;
+    }
+    // GNOME before 42 has no dark variant of the key; its refusal is expected.
+    runGsettings({QStringLiteral("set"), schema, QStringLiteral("picture-uri-dark"), uri}, &error);
+    return true;
+}
+
+} // namespace vellicor::platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QThread;
+
+Q_DECLARE_LOGGING_CATEGORY(lcWallpaper)
+
+namespace vellicor::platform {
+
+// Runs a job for requested pictures on a thread of its own, one picture at a
+// time. Requests made while a job runs are not queued: only the newest is
+// kept and runs afterwards, so the last request wins and a slow picture
+// never delays the window thread or piles up work.
+class LatestPictureWorker {
+public:
+    // The job returns whether the picture was applied.
+    using Job = std::function<bool(const QString &path)>;
+
+    explicit LatestPictureWorker(Job job);
+    // Lets the job in flight and the newest waiting request finish.
+    ~LatestPictureWorker();
+    LatestPictureWorker(const LatestPictureWorker &) = delete;
+    LatestPictureWorker &operator=(const LatestPictureWorker &) = delete;
+
+    // Returns at once.
+    void request(const QString &path);
+
+    // Blocks until no job runs and none waits; false when the time ran out.
+    bool waitForIdle(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // The result of the last finished job; false before the first.
+    bool lastSucceeded() const;
+
+private:
+    void run();
+
+    Job m_job;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<QString> m_pending;
+    bool m_busy = false;
+    bool m_stopping = false;
+    bool m_lastSucceeded = false;
+    std::unique_ptr<QThread> m_thread;
+};
+
+} // namespace vellicor::platform

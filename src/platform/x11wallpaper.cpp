@@ -1,0 +1,256 @@
+#include "x11wallpaper.h"
+
+#include "coverimage.h"
+
+#include <QImage>
+#include <QSysInfo>
+#include <QtEndian>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+// Plain XCB rather than Xlib: it is safe on a worker thread, and its errors
+// come back per request instead of through a process-wide error handler.
+
+namespace vellicor::platform {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void *p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+struct ConnectionDeleter {
+    void operator()(xcb_connection_t *c) const { xcb_disconnect(c); }
+};
+using Connection = std::unique_ptr<xcb_connection_t, ConnectionDeleter>;
+
+// How the server wants the root window's pixels in a ZPixmap image.
+struct PixelFormat {
+    uint8_t depth = 0;
+    QImage::Format format = QImage::Format_Invalid; // RGB32 or RGB16
+    bool redLow = false;    // red in the low bits, blue in the high ones
+    bool swapBytes = false; // the server's byte order differs from ours
+};
+
+const xcb_screen_t *screenOf(xcb_connection_t *c, int number)
+{
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (; it.rem; --number, xcb_screen_next(&it)) {
+        if (number == 0)
+            return it.data;
+    }
+    return nullptr;
+}
+
+std::optional<PixelFormat> rootPixelFormat(xcb_connection_t *c, const xcb_screen_t *screen)
+{
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const xcb_visualtype_t *visual = nullptr;
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem && !visual;
+         xcb_depth_next(&d)) {
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+            if (v.data->visual_id == screen->root_visual) {
+                visual = v.data;
+                break;
+            }
+        }
+    }
+    int bitsPerPixel = 0;
+    const xcb_format_t *formats = xcb_setup_pixmap_formats(setup);
+    for (int i = 0; i < xcb_setup_pixmap_formats_length(setup); ++i) {
+        if (formats[i].depth == screen->root_depth)
+            bitsPerPixel = formats[i].bits_per_pixel;
+    }
+    if (!visual)
+        return std::nullopt;
+
+    PixelFormat f;
+    f.depth = screen->root_depth;
+    const bool serverLittle = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    f.swapBytes = serverLittle != (QSysInfo::ByteOrder == QSysInfo::LittleEndian);
+    if (bitsPerPixel == 32 && visual->green_mask == 0xff00 &&
+        ((visual->red_mask == 0xff0000 && visual->blue_mask == 0xff) ||
+         (visual->red_mask == 0xff && visual->blue_mask == 0xff0000))) {
+        f.format = QImage::Format_RGB32;
+        f.redLow = visual->red_mask == 0xff;
+        return f;
+    }
+    if (bitsPerPixel == 16 && visual->red_mask == 0xf800 && visual->green_mask == 0x07e0 &&
+        visual->blue_mask == 0x001f) {
+        f.format = QImage::Format_RGB16;
+        return f;
+    }
+    return std::nullopt;
+}
+
+QImage toServerPixels(const QImage &picture, const PixelFormat &f)
+{
+    QImage image = picture.convertToFormat(f.format);
+    if (f.redLow)
+        image = std::move(image).rgbSwapped();
+    if (f.swapBytes) {
+        for (int y = 0; y < image.height(); ++y) {
+            uchar *line = image.scanLine(y);
+            if (f.format == QImage::Format_RGB32)
+                qbswap<4>(line, image.width(), line);
+            else
+                qbswap<2>(line, image.width(), line);
+        }
+    }
+    return image;
+}
+
+// Sends the image in strips of about 256 KiB. The server draws a strip while
+// the next one travels; one request of the whole image (8 MB at full HD) is
+// about three times slower on Xvfb.
+void putImage(xcb_connection_t *c, xcb_drawable_t target, xcb_gcontext_t gc,
+              const QImage &image, uint8_t depth)
+{
+    const qsizetype maxBytes =
+        std::min<qsizetype>(256 * 1024, qsizetype(xcb_get_maximum_request_length(c)) * 4 - 64);
+    const int stride = int(image.bytesPerLine());
+    const int rowsPerRequest = std::max(1, int(maxBytes / stride));
+    for (int y = 0; y < image.height(); y += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, image.height() - y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, target, gc, uint16_t(image.width()),
+                      uint16_t(rows), 0, int16_t(y), 0, depth, uint32_t(rows * stride),
+                      image.constScanLine(y));
+    }
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_pixmap_t pixmapProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
+{
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+    if (!reply || reply->type != XCB_ATOM_PIXMAP || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) != 4)
+        return XCB_NONE;
+    return *static_cast<const xcb_pixmap_t *>(xcb_get_property_value(reply.get()));
+}
+
+bool exists(xcb_connection_t *c, xcb_drawable_t drawable)
+{
+    xcb_generic_error_t *error = nullptr;
+    const Reply<xcb_get_geometry_reply_t> reply(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, drawable), &error));
+    std::free(error);
+    return bool(reply);
+}
+
+bool publish(xcb_connection_t *c, const xcb_screen_t *screen, const QImage &picture,
+             const PixelFormat &format)
+{
+    const xcb_window_t root = screen->root;
+    const xcb_atom_t rootPixmapId = atom(c, "_XROOTPMAP_ID");
+    const xcb_atom_t esetrootPixmapId = atom(c, "ESETROOT_PMAP_ID");
+    if (rootPixmapId == XCB_ATOM_NONE || esetrootPixmapId == XCB_ATOM_NONE)
+        return false;
+
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_generic_error_t *error = xcb_request_check(
+        c, xcb_create_pixmap_checked(c, format.depth, pixmap, root, screen->width_in_pixels,
+                                     screen->height_in_pixels));
+    if (error) {
+        qCWarning(lcWallpaper) << "the X server refused a pixmap, error" << error->error_code;
+        std::free(error);
+        return false;
+    }
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+    putImage(c, pixmap, gc, toServerPixels(picture, format), format.depth);
+    xcb_free_gc(c, gc);
+
+    const xcb_pixmap_t previous = pixmapProperty(c, root, rootPixmapId);
+    const xcb_pixmap_t previousEsetroot = pixmapProperty(c, root, esetrootPixmapId);
+
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, rootPixmapId, XCB_ATOM_PIXMAP, 32, 1,
+                        &pixmap);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, esetrootPixmapId, XCB_ATOM_PIXMAP, 32,
+                        1, &pixmap);
+    xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &pixmap);
+    xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+
+    // Both properties naming the same pixmap means a setter of this
+    // convention left it behind with its connection retained: killing that
+    // client frees the pixmap. Anything else may belong to a running program.
+    // The kill comes after the switch so that the properties never name a
+    // freed pixmap.
+    if (previous != XCB_NONE && previous == previousEsetroot && previous != pixmap &&
+        exists(c, previous))
+        xcb_kill_client(c, previous);
+
+    xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    // A round trip: every request above has been carried out when it returns.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    bool ok = true;
+    while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+        if (event->response_type == 0) {
+            const auto *e = reinterpret_cast<const xcb_generic_error_t *>(event);
+            qCWarning(lcWallpaper) << "X error" << e->error_code << "in request"
+                                   << e->major_code;
+            ok = false;
+        }
+        std::free(event);
+    }
+    return ok && !xcb_connection_has_error(c);
+}
+
+} // namespace
+
+X11WallpaperSetter::X11WallpaperSetter() : m_worker(&X11WallpaperSetter::apply) {}
+
+void X11WallpaperSetter::setWallpaper(const QString &path) { m_worker.request(path); }
+
+QString X11WallpaperSetter::name() const { return QStringLiteral("x11"); }
+
+bool X11WallpaperSetter::waitForIdle(std::chrono::milliseconds timeout)
+{
+    return m_worker.waitForIdle(timeout);
+}
+
+bool X11WallpaperSetter::lastSucceeded() const { return m_worker.lastSucceeded(); }
+
+bool X11WallpaperSetter::apply(const QString &path)
+{
+    // A connection of its own for every picture: its resources are the ones
+    // kept after it closes, and freed as a whole by the next setter.
+    int screenNumber = 0;
+    const Connection connection(xcb_connect(nullptr, &screenNumber));
+    xcb_connection_t *c = connection.get();
+    if (xcb_connection_has_error(c)) {
+        qCWarning(lcWallpaper) << "cannot connect to the X server";
+        return false;
+    }
+    const xcb_screen_t *screen = screenOf(c, screenNumber);
+    const std::optional<PixelFormat> format = screen ? rootPixelFormat(c, screen) : std::nullopt;
+    if (!format) {
+        qCWarning(lcWallpaper) << "unsupported pixel format of the root window";
+        return false;
+    }
+    QString error;
+    const QImage picture =
+        readCovering(path, QSize(screen->width_in_pixels, screen->height_in_pixels), &error);
+    if (picture.isNull()) {
+        qCWarning(lcWallpaper).noquote() << "cannot use" << path << "as wallpaper:" << error;
+        return false;
+    }
+    return publish(c, screen, picture, *format);
+}
+
+} // namespace vellicor::platform

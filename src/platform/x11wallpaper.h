@@ -1,0 +1,34 @@
+#pragma once
+
+#include "wallpaper.h"
+#include "wallpaperworker.h"
+
+namespace vellicor::platform {
+
+// The wallpaper of plain X11 window managers, set the way the classic root
+// window setters do: the picture, scaled to cover the screen, goes into a
+// pixmap of the screen's size that becomes the root window's background and
+// is published in the _XROOTPMAP_ID and ESETROOT_PMAP_ID properties, so that
+// compositors and pseudo-transparent programs find it. The pixmap is kept
+// after this program disconnects; the previous one published the same way is
+// freed. Decoding, scaling and drawing happen on a worker thread.
+class X11WallpaperSetter final : public WallpaperSetter {
+public:
+    X11WallpaperSetter();
+
+    void setWallpaper(const QString &path) override;
+    QString name() const override;
+
+    // For tests and tools: blocks until the requested pictures are applied
+    // (or refused); false when the time ran out.
+    bool waitForIdle(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Whether the last applied request changed the wallpaper.
+    bool lastSucceeded() const;
+
+private:
+    static bool apply(const QString &path);
+
+    LatestPictureWorker m_worker; // last member: its thread stops first
+};
+
+} // namespace vellicor::platform

@@ -1,0 +1,645 @@
+#include "platform/coverimage.h"
+#include "platform/gnomewallpaper.h"
+#include "platform/wallpaper.h"
+#include "platform/wallpaperworker.h"
+#include "platform/x11wallpaper.h"
+#include "support/testsupport.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QProcess>
+#include <QSemaphore>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+using namespace vellicor;
+using namespace vellicor::platform;
+
+Q_DECLARE_METATYPE(WallpaperBackend)
+
+namespace {
+
+const QColor red(220, 20, 30);
+const QColor green(20, 200, 40);
+const QColor blue(30, 40, 210);
+const QColor orange(240, 140, 20);
+const QColor yellow(230, 230, 40);
+
+// Our own X connection, to read back what a setter left on the root window.
+class RootReader {
+public:
+    RootReader()
+    {
+        int screenNumber = 0;
+        m_c = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(m_c))
+            return;
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
+        for (; it.rem && screenNumber > 0; --screenNumber)
+            xcb_screen_next(&it);
+        m_screen = it.data;
+    }
+    ~RootReader() { xcb_disconnect(m_c); }
+
+    // Images can be compared as Format_RGB32 only on a 24-bit little-endian server.
+    bool usable() const
+    {
+        return m_screen && m_screen->root_depth == 24 &&
+               xcb_get_setup(m_c)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    }
+    QSize size() const { return {m_screen->width_in_pixels, m_screen->height_in_pixels}; }
+    xcb_window_t root() const { return m_screen->root; }
+
+    xcb_pixmap_t pixmapProperty(const char *name)
+    {
+        auto *atom = xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 1, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t property = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(atom);
+        auto *reply = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, root(), property, XCB_ATOM_PIXMAP, 0, 1), nullptr);
+        xcb_pixmap_t pixmap = XCB_NONE;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            pixmap = *static_cast<xcb_pixmap_t *>(xcb_get_property_value(reply));
+        std::free(reply);
+        return pixmap;
+    }
+
+    // The drawable's size, or an empty size when it does not exist.
+    QSize geometry(xcb_drawable_t drawable)
+    {
+        xcb_generic_error_t *error = nullptr;
+        auto *reply = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, drawable), &error);
+        std::free(error);
+        const QSize size = reply ? QSize(reply->width, reply->height) : QSize();
+        std::free(reply);
+        return size;
+    }
+
+    QImage grab(xcb_drawable_t drawable)
+    {
+        const QSize s = size();
+        auto *reply = xcb_get_image_reply(
+            m_c,
+            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, uint16_t(s.width()),
+                          uint16_t(s.height()), ~0u),
+            nullptr);
+        QImage image;
+        if (reply && xcb_get_image_data_length(reply) == s.width() * s.height() * 4) {
+            image = QImage(xcb_get_image_data(reply), s.width(), s.height(), s.width() * 4,
+                           QImage::Format_RGB32)
+                        .copy();
+        }
+        std::free(reply);
+        return image;
+    }
+
+private:
+    xcb_connection_t *m_c = nullptr;
+    const xcb_screen_t *m_screen = nullptr;
+};
+
+bool near(QRgb actual, const QColor &expected)
+{
+    // JPEG shifts solid colours by a few steps.
+    constexpr int tolerance = 12;
+    return qAbs(qRed(actual) - expected.red()) <= tolerance &&
+           qAbs(qGreen(actual) - expected.green()) <= tolerance &&
+           qAbs(qBlue(actual) - expected.blue()) <= tolerance;
+}
+
+// The corners, the middles of the edges and the centre; empty when all of
+// them show the colour, else what differs.
+QString mismatch(const QImage &shot, const QColor &expected)
+{
+    if (shot.isNull())
+        return QStringLiteral("no image");
+    const int r = shot.width() - 1;
+    const int b = shot.height() - 1;
+    const QPoint points[] = {{0, 0}, {r / 2, 0}, {r, 0},     {0, b / 2}, {r / 2, b / 2},
+                             {r, b / 2}, {0, b}, {r / 2, b}, {r, b}};
+    for (const QPoint &p : points) {
+        const QRgb actual = shot.pixel(p);
+        if (!near(actual, expected)) {
+            return QStringLiteral("at %1,%2: %3 instead of %4")
+                .arg(p.x())
+                .arg(p.y())
+                .arg(QColor(actual).name(), expected.name());
+        }
+    }
+    return {};
+}
+
+// A picture of red with green and blue bands at two opposite ends, `across`
+// times the screen's width and `down` times its height.
+QImage bandedPicture(QSize screen, double across, double down, double band)
+{
+    const QSize size(int(screen.width() * across), int(screen.height() * down));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(red);
+    const bool wide = across > down;
+    const int length = wide ? size.width() : size.height();
+    const int bandLength = int(length * band);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int along = wide ? x : y;
+            if (along < bandLength)
+                line[x] = green.rgb();
+            else if (along >= length - bandLength)
+                line[x] = blue.rgb();
+        }
+    }
+    return image;
+}
+
+// A JPEG whose EXIF orientation says "turn 90 degrees clockwise to show",
+// holding `shown` turned the other way, as phone cameras store portraits.
+QByteArray jpegTurnedClockwise(const QImage &shown)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    shown.transformed(QTransform().rotate(-90)).save(&buffer, "jpeg", 95);
+    // An APP1 segment after the JFIF one: "Exif", then a big-endian TIFF
+    // header and one IFD entry, Orientation (0x0112) = 6.
+    const QByteArray exif("\xff\xe1\x00\x22"
+                          "Exif\0\0"
+                          "MM\x00\x2a\x00\x00\x00\x08"
+                          "\x00\x01"
+                          "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
+                          "\x00\x00\x00\x00",
+                          36);
+    const int app0End = 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
+    return jpeg.insert(app0End, exif);
+}
+
+// The text of a GVariant string as gsettings prints it.
+QString gvariantString(QString printed)
+{
+    printed = printed.trimmed();
+    if (printed.size() < 2)
+        return {};
+    QString text;
+    for (qsizetype i = 1; i < printed.size() - 1; ++i) {
+        if (printed[i] == u'\\' && i + 1 < printed.size() - 1)
+            ++i;
+        text += printed[i];
+    }
+    return text;
+}
+
+QString gsettingsGet(const QString &key)
+{
+    QProcess process;
+    process.start(QStringLiteral("gsettings"),
+                  {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), key});
+    process.waitForFinished();
+    return gvariantString(QString::fromUtf8(process.readAllStandardOutput()));
+}
+
+} // namespace
+
+class TestWallpaper : public QObject {
+    Q_OBJECT
+
+private:
+    // Whether there is an X server whose pixels the tests can read.
+    bool needX() { return !qEnvironmentVariableIsEmpty("DISPLAY") && m_x.usable(); }
+
+    QString save(const QImage &image, const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        return image.save(path) ? path : QString();
+    }
+
+    test::TempHome m_home;
+    QTemporaryDir m_dir;
+    RootReader m_x;
+
+private slots:
+    void initTestCase();
+    void chooseBackend_data();
+    void chooseBackend();
+    void planCoversScreen_data();
+    void planCoversScreen();
+    void workerRunsOnlyTheNewestWaitingRequest();
+    void workerFinishesWaitingRequestBeforeStopping();
+    void x11SetsPicture_data();
+    void x11SetsPicture();
+    void x11CoversAndCentres_data();
+    void x11CoversAndCentres();
+    void x11TurnsPictureAsExifSays();
+    void x11ReplacesAndFreesPrevious();
+    void x11KeepsWallpaperOnBadPicture_data();
+    void x11KeepsWallpaperOnBadPicture();
+    void gnomeStoresFileUri_data();
+    void gnomeStoresFileUri();
+};
+
+void TestWallpaper::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // Settings go to a key file under the temporary XDG_CONFIG_HOME, never to
+    // the user's real settings.
+    qputenv("GSETTINGS_BACKEND", "keyfile");
+}
+
+void TestWallpaper::chooseBackend_data()
+{
+    QTest::addColumn<QString>("currentDesktop");
+    QTest::addColumn<QString>("desktopSession");
+    QTest::addColumn<QString>("waylandDisplay");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<WallpaperBackend>("expected");
+
+    using B = WallpaperBackend;
+    const QString x = QStringLiteral(":0");
+    const QString w = QStringLiteral("wayland-0");
+    QTest::newRow("GNOME on Wayland") << "GNOME" << "gnome" << w << x << B::Gnome;
+    QTest::newRow("GNOME on X11") << "GNOME" << "gnome-xorg" << "" << x << B::Gnome;
+    QTest::newRow("Ubuntu") << "ubuntu:GNOME" << "ubuntu" << w << x << B::Gnome;
+    QTest::newRow("Budgie") << "Budgie:GNOME" << "" << "" << x << B::Gnome;
+    QTest::newRow("Unity, any case") << "unity" << "" << "" << x << B::Gnome;
+    QTest::newRow("Pantheon") << "Pantheon" << "" << w << "" << B::Gnome;
+    QTest::newRow("GNOME second in the list") << "GNOME-Flashback:GNOME" << "" << "" << x
+                                              << B::Gnome;
+    QTest::newRow("name only containing GNOME") << "GNOMEish" << "" << "" << x << B::X11;
+    QTest::newRow("session name only") << "" << "gnome" << "" << x << B::Gnome;
+    QTest::newRow("session variant") << "" << "ubuntu-wayland" << w << "" << B::Gnome;
+    QTest::newRow("session as a path") << "" << "/usr/share/xsessions/budgie-desktop" << "" << x
+                                       << B::Gnome;
+    QTest::newRow("desktop list beats session") << "XFCE" << "gnome" << "" << x << B::X11;
+    QTest::newRow("other desktop on X11") << "XFCE" << "xfce" << "" << x << B::X11;
+    QTest::newRow("plain window manager") << "" << "" << "" << x << B::X11;
+    QTest::newRow("empty list entries") << "::" << "" << "" << x << B::X11;
+    QTest::newRow("other Wayland compositor with Xwayland") << "sway" << "sway" << w << x
+                                                           << B::None;
+    QTest::newRow("no display at all") << "" << "" << "" << "" << B::None;
+}
+
+void TestWallpaper::chooseBackend()
+{
+    QFETCH(QString, currentDesktop);
+    QFETCH(QString, desktopSession);
+    QFETCH(QString, waylandDisplay);
+    QFETCH(QString, display);
+    QFETCH(WallpaperBackend, expected);
+    QCOMPARE(chooseWallpaperBackend({currentDesktop, desktopSession, waylandDisplay, display}),
+             expected);
+}
+
+void TestWallpaper::planCoversScreen_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("decoderScales");
+    QTest::addColumn<int>("denominator");
+
+    const QSize fullHd(1920, 1080);
+    QTest::newRow("camera photo, full HD") << QSize(6000, 4000) << fullHd << true << 2;
+    QTest::newRow("camera photo, small screen") << QSize(6000, 4000) << QSize(1280, 800) << true
+                                                << 4;
+    QTest::newRow("portrait photo") << QSize(3000, 4000) << QSize(1280, 800) << true << 2;
+    QTest::newRow("no more than an eighth") << QSize(30720, 17280) << fullHd << true << 8;
+    QTest::newRow("exactly twice") << QSize(3840, 2160) << fullHd << true << 2;
+    QTest::newRow("a pixel short of twice") << QSize(3839, 2160) << fullHd << true << 1;
+    QTest::newRow("ragged last block") << QSize(3841, 2161) << fullHd << true << 2;
+    QTest::newRow("panorama") << QSize(20000, 2000) << fullHd << true << 1;
+    QTest::newRow("smaller than the screen") << QSize(800, 600) << fullHd << true << 1;
+    QTest::newRow("decoder without scaling") << QSize(6000, 4000) << fullHd << false << 1;
+}
+
+void TestWallpaper::planCoversScreen()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, screen);
+    QFETCH(bool, decoderScales);
+    QFETCH(int, denominator);
+
+    const CoverPlan plan = planCover(picture, screen, decoderScales);
+    QCOMPARE(plan.denominator, denominator);
+    QVERIFY(QRect(QPoint(), picture).contains(plan.clip));
+    const QRect c = plan.clip;
+    QVERIFY(c.x() % denominator == 0 && c.y() % denominator == 0);
+    QCOMPARE(plan.decodedSize * denominator, c.size());
+    // Decoded, the clip still covers the screen unless the picture is smaller...
+    const double scale = std::max(double(screen.width()) / picture.width(),
+                                  double(screen.height()) / picture.height());
+    if (scale <= 1.0) {
+        QVERIFY(plan.decodedSize.width() >= screen.width());
+        QVERIFY(plan.decodedSize.height() >= screen.height());
+    }
+    // ...and holds the middle part that the screen shows, give or take the
+    // ragged block at the picture's edge.
+    const QSizeF shown = QSizeF(screen) / scale;
+    const QRectF middle(QPointF((picture.width() - shown.width()) / 2,
+                                (picture.height() - shown.height()) / 2),
+                        shown);
+    QVERIFY(QRectF(c).adjusted(-denominator, -denominator, denominator, denominator)
+                .contains(middle));
+    // Not much more than that: the decoder would do work for nothing.
+    QVERIFY(c.width() <= shown.width() + 2 * denominator);
+    QVERIFY(c.height() <= shown.height() + 2 * denominator);
+}
+
+void TestWallpaper::workerRunsOnlyTheNewestWaitingRequest()
+{
+    QSemaphore started;
+    QSemaphore release;
+    std::mutex mutex;
+    QStringList done;
+    LatestPictureWorker worker([&](const QString &path) {
+        {
+            std::lock_guard lock(mutex);
+            done.append(path);
+        }
+        if (path == u"first") {
+            started.release();
+            release.acquire();
+        }
+        return true;
+    });
+
+    worker.request(QStringLiteral("first"));
+    QVERIFY(started.tryAcquire(1, 10000));
+    worker.request(QStringLiteral("second"));
+    worker.request(QStringLiteral("third"));
+    worker.request(QStringLiteral("fourth"));
+    release.release();
+    QVERIFY(worker.waitForIdle());
+
+    std::lock_guard lock(mutex);
+    QCOMPARE(done, QStringList({QStringLiteral("first"), QStringLiteral("fourth")}));
+}
+
+void TestWallpaper::workerFinishesWaitingRequestBeforeStopping()
+{
+    // A picture chosen just before the program quits still becomes the wallpaper.
+    QSemaphore started;
+    QSemaphore release;
+    QStringList done; // read only after the worker's thread has ended
+    {
+        LatestPictureWorker worker([&](const QString &path) {
+            done.append(path);
+            if (path == u"first") {
+                started.release();
+                release.acquire();
+            }
+            return true;
+        });
+        worker.request(QStringLiteral("first"));
+        QVERIFY(started.tryAcquire(1, 10000));
+        worker.request(QStringLiteral("second"));
+        release.release();
+    }
+    QCOMPARE(done, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+}
+
+void TestWallpaper::x11SetsPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("colour");
+
+    QTest::newRow("JPEG") << "red.jpg" << QByteArray("jpeg") << QSize(640, 400) << red;
+    QTest::newRow("JPEG decoded at a fraction")
+        << "green.jpeg" << QByteArray("jpeg") << QSize(4000, 2500) << green;
+    QTest::newRow("PNG larger than the screen")
+        << "blue.png" << QByteArray("png") << QSize(3000, 2000) << blue;
+    QTest::newRow("tiny BMP") << "red.bmp" << QByteArray("bmp") << QSize(16, 10) << red;
+    QTest::newRow("PNG with JPEG extension")
+        << "png-with-jpeg-extension.jpg" << QByteArray("png") << QSize(300, 200) << green;
+}
+
+void TestWallpaper::x11SetsPicture()
+{
+    if (!needX())
+        QSKIP("needs a 24-bit X server in DISPLAY");
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, size);
+    QFETCH(QColor, colour);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = m_dir.filePath(name);
+    QVERIFY(image.save(path, format.constData()));
+
+    X11WallpaperSetter setter;
+    setter.setWallpaper(path);
+    QVERIFY(setter.waitForIdle());
+    QVERIFY(setter.lastSucceeded());
+
+    const xcb_pixmap_t pixmap = m_x.pixmapProperty("_XROOTPMAP_ID");
+    QVERIFY(pixmap != XCB_NONE);
+    QCOMPARE(m_x.pixmapProperty("ESETROOT_PMAP_ID"), pixmap);
+    QCOMPARE(m_x.geometry(pixmap), m_x.size());
+    const QString inPixmap = mismatch(m_x.grab(pixmap), colour);
+    QVERIFY2(inPixmap.isEmpty(), qPrintable(inPixmap));
+    // Nothing covers the root window here, so it shows its new background.
+    const QString onScreen = mismatch(m_x.grab(m_x.root()), colour);
+    QVERIFY2(onScreen.isEmpty(), qPrintable(onScreen));
+}
+
+void TestWallpaper::x11CoversAndCentres_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("across");
+    QTest::addColumn<double>("down");
+    QTest::addColumn<double>("band");
+
+    // Scaled to cover, a picture 4.5 by 2.25 screens shows its middle half
+    // across; a picture 3 by 1 screens shows its middle third.
+    QTest::newRow("wide JPEG") << "wide.jpg" << 4.5 << 2.25 << 0.22;
+    QTest::newRow("tall JPEG") << "tall.jpg" << 2.25 << 4.5 << 0.22;
+    QTest::newRow("wide PNG") << "wide.png" << 3.0 << 1.0 << 0.3;
+}
+
+void TestWallpaper::x11CoversAndCentres()
+{
+    if (!needX())
+        QSKIP("needs a 24-bit X server in DISPLAY");
+    QFETCH(QString, name);
+    QFETCH(double, across);
+    QFETCH(double, down);
+    QFETCH(double, band);
+    // Red in the middle, green and blue bands at the ends that must be cut off.
+    const QString path = save(bandedPicture(m_x.size(), across, down, band), name);
+    QVERIFY(!path.isEmpty());
+
+    X11WallpaperSetter setter;
+    setter.setWallpaper(path);
+    QVERIFY(setter.waitForIdle());
+    QVERIFY(setter.lastSucceeded());
+    const QString wrong = mismatch(m_x.grab(m_x.pixmapProperty("_XROOTPMAP_ID")), red);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TestWallpaper::x11TurnsPictureAsExifSays()
+{
+    if (!needX())
+        QSKIP("needs a 24-bit X server in DISPLAY");
+    // Shown upright, the picture is 4.5 by 2.25 screens, and the screen shows
+    // the middle half across: red above orange, a yellow strip at its left
+    // edge, green outside it.
+    const QSize screen = m_x.size();
+    const int w = screen.width();
+    const int h = screen.height();
+    QImage shown(QSize(w * 9 / 2, h * 9 / 4), QImage::Format_RGB32);
+    shown.fill(green);
+    auto fill = [&](double left, double right, int top, int bottom, const QColor &colour) {
+        for (int y = top; y < bottom; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(shown.scanLine(y));
+            std::fill(line + int(left * w), line + int(right * w), colour.rgb());
+        }
+    };
+    fill(1.125, 3.375, 0, shown.height() / 2, red);
+    fill(1.125, 3.375, shown.height() / 2, shown.height(), orange);
+    fill(1.125, 1.25, 0, shown.height(), yellow);
+    const QString path = m_dir.filePath(QStringLiteral("portrait-stored-sideways.jpg"));
+    test::writeFile(path, jpegTurnedClockwise(shown));
+
+    X11WallpaperSetter setter;
+    setter.setWallpaper(path);
+    QVERIFY(setter.waitForIdle());
+    QVERIFY(setter.lastSucceeded());
+    const QImage shot = m_x.grab(m_x.pixmapProperty("_XROOTPMAP_ID"));
+    QVERIFY(!shot.isNull());
+    const struct {
+        QPoint at;
+        QColor colour;
+    } expected[] = {{{0, h / 4}, yellow},     {{0, h * 3 / 4}, yellow},
+                    {{w - 1, 0}, red},        {{w / 2, h / 4}, red},
+                    {{w - 1, h - 1}, orange}, {{w / 2, h * 3 / 4}, orange}};
+    for (const auto &e : expected) {
+        const QRgb actual = shot.pixel(e.at);
+        QVERIFY2(near(actual, e.colour), qPrintable(QStringLiteral("at %1,%2: %3 instead of %4")
+                                                        .arg(e.at.x())
+                                                        .arg(e.at.y())
+                                                        .arg(QColor(actual).name(),
+                                                             e.colour.name())));
+    }
+}
+
+void TestWallpaper::x11ReplacesAndFreesPrevious()
+{
+    if (!needX())
+        QSKIP("needs a 24-bit X server in DISPLAY");
+    QImage image(QSize(320, 200), QImage::Format_RGB32);
+    image.fill(red);
+    const QString first = save(image, QStringLiteral("first.png"));
+    image.fill(blue);
+    const QString second = save(image, QStringLiteral("second.png"));
+
+    X11WallpaperSetter setter;
+    setter.setWallpaper(first);
+    QVERIFY(setter.waitForIdle());
+    const xcb_pixmap_t before = m_x.pixmapProperty("_XROOTPMAP_ID");
+    QVERIFY(m_x.geometry(before).isValid());
+
+    setter.setWallpaper(second);
+    QVERIFY(setter.waitForIdle());
+    const xcb_pixmap_t after = m_x.pixmapProperty("_XROOTPMAP_ID");
+    QVERIFY(after != before);
+    QCOMPARE(m_x.pixmapProperty("ESETROOT_PMAP_ID"), after);
+    const QString wrong = mismatch(m_x.grab(after), blue);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QVERIFY2(!m_x.geometry(before).isValid(), "the previous pixmap is still allocated");
+}
+
+void TestWallpaper::x11KeepsWallpaperOnBadPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("content");
+
+    QImage small(QSize(8, 8), QImage::Format_RGB32);
+    small.fill(blue);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        small.save(&buffer, "jpeg");
+    }
+    // The frame header claims 60000 x 60000 pixels; the data is for 8 x 8.
+    QByteArray bomb = jpeg;
+    const qsizetype frame = bomb.indexOf("\xff\xc0");
+    QVERIFY(frame > 0);
+    bomb.replace(frame + 5, 4, QByteArray("\xea\x60\xea\x60", 4));
+
+    QTest::newRow("text with JPEG extension")
+        << "text-with-jpeg-extension.jpg" << true << QByteArray("not a picture\n");
+    QTest::newRow("empty file") << "empty.png" << true << QByteArray();
+    QTest::newRow("header only") << "header-only.jpeg" << true << jpeg.left(20);
+    QTest::newRow("huge dimensions, tiny file")
+        << "huge-dimensions-tiny-file.jpg" << true << bomb;
+    QTest::newRow("missing file") << "missing.jpg" << false << QByteArray();
+}
+
+void TestWallpaper::x11KeepsWallpaperOnBadPicture()
+{
+    if (!needX())
+        QSKIP("needs a 24-bit X server in DISPLAY");
+    QFETCH(QString, name);
+    QFETCH(bool, present);
+    QFETCH(QByteArray, content);
+    QImage image(QSize(320, 200), QImage::Format_RGB32);
+    image.fill(green);
+    const QString good = save(image, QStringLiteral("good.png"));
+    const QString bad = m_dir.filePath(name);
+    if (present)
+        test::writeFile(bad, content);
+
+    X11WallpaperSetter setter;
+    setter.setWallpaper(good);
+    QVERIFY(setter.waitForIdle());
+    const xcb_pixmap_t pixmap = m_x.pixmapProperty("_XROOTPMAP_ID");
+
+    setter.setWallpaper(bad);
+    QVERIFY(setter.waitForIdle());
+    QVERIFY(!setter.lastSucceeded());
+    QCOMPARE(m_x.pixmapProperty("_XROOTPMAP_ID"), pixmap);
+    const QString wrong = mismatch(m_x.grab(pixmap), green);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TestWallpaper::gnomeStoresFileUri_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("plain") << "picture.jpg";
+    QTest::newRow("blanks and shell characters") << "a b;$(x)'.jpg";
+    QTest::newRow("quotes, percent, hash") << "\"100%\" #1 \\ `x`.png";
+    QTest::newRow("non-ASCII") << "été ✓.bmp";
+}
+
+void TestWallpaper::gnomeStoresFileUri()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
+        QSKIP("gsettings is not installed");
+    QFETCH(QString, name);
+    const QString path = m_dir.filePath(name);
+    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+
+    GnomeWallpaperSetter setter;
+    setter.setWallpaper(path);
+    QVERIFY(setter.waitForIdle());
+    QVERIFY(setter.lastSucceeded());
+
+    QCOMPARE(gsettingsGet(QStringLiteral("picture-uri")), uri);
+    QCOMPARE(gsettingsGet(QStringLiteral("picture-uri-dark")), uri);
+    QCOMPARE(QUrl(uri).toLocalFile(), path);
+}
+
+QTEST_GUILESS_MAIN(TestWallpaper)
+#include "tst_wallpaper.moc"
