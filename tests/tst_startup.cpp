@@ -1,8 +1,0 @@
-#include <QtTest>
-
-class Test : public QObject {
-    Q_OBJECT
-};
-
-QTEST_MAIN(Test)
-#include "tst_startup.moc"
