@@ -1,5 +1,7 @@
 #include "desktop.h"
 
+#include "x11windows.h"
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -23,6 +25,9 @@ void QtDesktop::openTextFile(const QString &path)
 
 void QtDesktop::minimizeAllWindows()
 {
+    if (iconifyAllX11Windows())
+        return;
+    // No window manager list to go by (Wayland): the program's own windows.
     const auto windows = QGuiApplication::topLevelWindows();
     for (QWindow *window : windows) {
         if (window->isVisible())

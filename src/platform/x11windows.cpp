@@ -1,0 +1,68 @@
+#include "x11windows.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace vellicor::platform {
+
+namespace {
+
+struct Free {
+    void operator()(void *p) const { std::free(p); }
+};
+template <class T> using Reply = std::unique_ptr<T, Free>;
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    Reply<xcb_intern_atom_reply_t> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+bool iconifyAllX11Windows()
+{
+    if (!std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+        return false;
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    const xcb_window_t root = it.data->root;
+    const xcb_atom_t clientList = atom(c, "_NET_CLIENT_LIST");
+    const xcb_atom_t changeState = atom(c, "WM_CHANGE_STATE");
+    bool done = false;
+    if (clientList != XCB_ATOM_NONE && changeState != XCB_ATOM_NONE) {
+        Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 65536), nullptr));
+        if (list && list->format == 32 && list->type == XCB_ATOM_WINDOW) {
+            const auto *windows = static_cast<const xcb_window_t *>(xcb_get_property_value(list.get()));
+            const int count = xcb_get_property_value_length(list.get()) / 4;
+            for (int i = 0; i < count; ++i) {
+                xcb_client_message_event_t event = {};
+                event.response_type = XCB_CLIENT_MESSAGE;
+                event.format = 32;
+                event.window = windows[i];
+                event.type = changeState;
+                event.data.data32[0] = 3; // IconicState
+                xcb_send_event(c, 0, root,
+                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                               reinterpret_cast<const char *>(&event));
+            }
+            done = true;
+        }
+    }
+    xcb_flush(c);
+    xcb_disconnect(c);
+    return done;
+}
+
+} // namespace vellicor::platform

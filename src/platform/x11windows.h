@@ -1,0 +1,11 @@
+#pragma once
+
+namespace vellicor::platform {
+
+// Iconifies every window the window manager lists in the root window's
+// _NET_CLIENT_LIST, by the ICCCM WM_CHANGE_STATE request, on the X display
+// named by DISPLAY. Returns false when there is no X display or no such list
+// (no EWMH window manager, or a Wayland session).
+bool iconifyAllX11Windows();
+
+} // namespace vellicor::platform
