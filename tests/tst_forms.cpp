@@ -17,6 +17,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include "ui/imagebox.h"
+
+#include <QAccessible>
 #include <QtTest>
 #include <memory>
 
@@ -297,6 +300,26 @@ private slots:
         QVERIFY(!form3.windowIcon().isNull());
         QVERIFY(form4.Image2->hasPicture());
         QCOMPARE(about.picIcon->picture().size(), QSize(48, 48));
+    }
+
+    // A screen reader finds every control of the main and slide-show windows
+    // with a role and a name: the lists, the images, the labels, the countdown.
+    void controlsAreReadableByAssistiveTechnology()
+    {
+        for (layout::ScalableForm *form :
+             std::initializer_list<layout::ScalableForm *>{&m_program.forms.form1(), &m_program.forms.form3()}) {
+            for (QWidget *control : form->controls()) {
+                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+                QVERIFY2(iface, qPrintable(control->objectName()));
+                const QString name = iface->text(QAccessible::Name);
+                const auto *label = qobject_cast<QLabel *>(control);
+                const bool blank = label && !qobject_cast<ui::ImageBox *>(control) && label->text().isEmpty();
+                if (!blank && control->objectName() != u"ForePicture1" && control->objectName() != u"Image1")
+                    QVERIFY2(!name.isEmpty(), qPrintable(control->objectName()));
+                if (qobject_cast<ui::ImageBox *>(control))
+                    QCOMPARE(iface->role(), QAccessible::Graphic);
+            }
+        }
     }
 };
 

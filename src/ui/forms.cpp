@@ -1,5 +1,7 @@
 #include "forms.h"
 
+#include "accessibility.h"
+
 #include "form1.h"
 #include "form2.h"
 #include "form3.h"
@@ -8,7 +10,7 @@
 
 namespace vellicor::ui {
 
-Forms::Forms(Program &program) : m_program(program) {}
+Forms::Forms(Program &program) : m_program(program) { installAccessibility(); }
 
 Forms::~Forms()
 {
