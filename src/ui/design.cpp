@@ -1,5 +1,7 @@
 #include "design.h"
 
+#include <QListWidget>
+
 #include "imagebox.h"
 #include "label.h"
 
@@ -71,6 +73,17 @@ QFont labelFont()
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(9.75);
     return font;
+}
+
+QListWidget *favoritesList(QWidget *parent, int left, int top)
+{
+    auto *list = new QListWidget(parent);
+    list->setObjectName(QStringLiteral("List1"));
+    list->setSortingEnabled(true);
+    list->setFont(listFont());
+    list->setAccessibleName(QStringLiteral("Favorite folders"));
+    place(list, left, top, 10215, 4110);
+    return list;
 }
 
 QFont listFont()

@@ -1,5 +1,7 @@
 #pragma once
 
+class QListWidget;
+
 #include <QColor>
 #include <QPushButton>
 #include <initializer_list>
@@ -75,6 +77,8 @@ inline constexpr QColor ActionFace{0, 255, 0};
 QFont labelFont();
 // Arial 9 pt: the favourites lists.
 QFont listFont();
+// The sorted list of a favourites window, 10215 by 4110 twips at left, top.
+QListWidget *favoritesList(QWidget *parent, int left, int top);
 
 // The program icon (a framed landscape with a rotate arrow) in all its sizes,
 // the same picture at 48 by 48 pixels, and the banner across the windows' tops.

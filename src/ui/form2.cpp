@@ -28,12 +28,7 @@ Form2::Form2(Program &program, QWidget *parent)
     Image2->setAccessibleName(QStringLiteral("Vellicor"));
     Label2 = label(c, "Label2", QStringLiteral("FAVORITES"), CaptionBackground, 480, 1080, 10215,
                    375);
-    List1 = new QListWidget(c);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setSortingEnabled(true);
-    List1->setFont(listFont());
-    List1->setAccessibleName(QStringLiteral("Favorite folders"));
-    place(List1, 480, 1440, 10215, 4110);
+    List1 = favoritesList(c, 480, 1440);
     Label1 = label(c, "Label1",
                    QStringLiteral("Double Click on any folder path to make it your current "
                                   "Wallpaper"),

@@ -26,12 +26,7 @@ Form4::Form4(Program &program, QWidget *parent)
     Image2->setAccessibleName(QStringLiteral("Vellicor"));
     Label2 = label(c, "Label2", QStringLiteral("FAVORITES"), CaptionBackground, 600, 1320, 10215,
                    375);
-    List1 = new QListWidget(c);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setSortingEnabled(true);
-    List1->setFont(listFont());
-    List1->setAccessibleName(QStringLiteral("Favorite folders"));
-    place(List1, 600, 1680, 10215, 4110);
+    List1 = favoritesList(c, 600, 1680);
     Label1 = label(c, "Label1",
                    QStringLiteral("Double Click on any folder path to make it your current "
                                   "Slide Show"),
