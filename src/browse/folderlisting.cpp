@@ -2,6 +2,10 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -32,20 +36,49 @@ bool globMatch(QStringView name, QStringView pattern)
     return p == pattern.size();
 }
 
-struct Entry {
-    QString name;
-    QString key; // case-folded name, the sort key
+// The names of a folder's entries and their case-folded sort keys. The keys
+// share one buffer: a key string per name would double the allocations for a
+// folder of 100,000 pictures, and the sort would chase a pointer on every
+// comparison.
+struct Listing {
+    struct Entry {
+        qsizetype keyStart;
+        qsizetype keySize;
+        qsizetype name; // index into names
+    };
+    std::u16string keys;
+    std::vector<Entry> entries;
+    QStringList names;
 };
+
+// Appends the case-folded name to keys. Plain ASCII names, nearly all of them,
+// fold by lower-casing their bytes; the rest go through Qt's Unicode folding.
+void appendFolded(std::u16string &keys, const char *encoded)
+{
+    const size_t length = std::strlen(encoded);
+    if (std::all_of(encoded, encoded + length, [](char c) { return uchar(c) < 0x80; })) {
+        for (size_t i = 0; i < length; ++i) {
+            const char c = encoded[i];
+            keys.push_back(char16_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+        }
+    } else {
+        const QString folded = QFile::decodeName(encoded).toCaseFolded();
+        keys.append(reinterpret_cast<const char16_t *>(folded.utf16()), size_t(folded.size()));
+    }
+}
 
 enum class Kind { Files, Folders };
 
-QList<Entry> readFolder(const QString &folder, Kind kind)
+// Reads the entries of one kind, hidden ones left out, and keeps those whose
+// folded name passes keep.
+template <typename Keep>
+Listing readFolder(const QString &folder, Kind kind, Keep keep)
 {
-    QList<Entry> entries;
+    Listing listing;
     const QByteArray encoded = QFile::encodeName(folder);
     DIR *dir = ::opendir(encoded.constData());
     if (!dir)
-        return entries;
+        return listing;
     const int fd = ::dirfd(dir);
     while (const dirent *e = ::readdir(dir)) {
         if (e->d_name[0] == '.') // hidden, and the "." and ".." entries
@@ -64,25 +97,34 @@ QList<Entry> readFolder(const QString &folder, Kind kind)
             }
         }
         if ((kind == Kind::Files && isFile) || (kind == Kind::Folders && isDir)) {
-            QString name = QFile::decodeName(e->d_name);
-            QString key = name.toCaseFolded();
-            entries.append({std::move(name), std::move(key)});
+            const qsizetype start = qsizetype(listing.keys.size());
+            appendFolded(listing.keys, e->d_name);
+            const qsizetype size = qsizetype(listing.keys.size()) - start;
+            if (!keep(QStringView(listing.keys.data() + start, size))) {
+                listing.keys.resize(size_t(start));
+                continue;
+            }
+            listing.entries.push_back({start, size, listing.names.size()});
+            listing.names.append(QFile::decodeName(e->d_name));
         }
     }
     ::closedir(dir);
-    return entries;
+    return listing;
 }
 
-QStringList sortedNames(QList<Entry> &entries)
+QStringList sortedNames(Listing &listing)
 {
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        const int c = a.key.compare(b.key);
-        return c != 0 ? c < 0 : a.name < b.name;
-    });
+    std::sort(listing.entries.begin(), listing.entries.end(),
+              [&](const Listing::Entry &a, const Listing::Entry &b) {
+                  const std::u16string_view ka(listing.keys.data() + a.keyStart, size_t(a.keySize));
+                  const std::u16string_view kb(listing.keys.data() + b.keyStart, size_t(b.keySize));
+                  const int c = ka.compare(kb);
+                  return c != 0 ? c < 0 : listing.names.at(a.name) < listing.names.at(b.name);
+              });
     QStringList names;
-    names.reserve(entries.size());
-    for (Entry &e : entries)
-        names.append(std::move(e.name));
+    names.reserve(qsizetype(listing.entries.size()));
+    for (const Listing::Entry &e : listing.entries)
+        names.append(std::move(listing.names[e.name]));
     return names;
 }
 
@@ -113,15 +155,15 @@ bool matchesPattern(const QString &name, const QString &pattern)
 QStringList listFiles(const QString &folder, const QString &pattern)
 {
     const QStringList patterns = splitPattern(pattern);
-    QList<Entry> entries = readFolder(folder, Kind::Files);
-    entries.removeIf([&](const Entry &e) { return !matchesAny(e.key, patterns); });
-    return sortedNames(entries);
+    Listing listing = readFolder(folder, Kind::Files,
+                                 [&](QStringView key) { return matchesAny(key, patterns); });
+    return sortedNames(listing);
 }
 
 QStringList listSubfolders(const QString &folder)
 {
-    QList<Entry> entries = readFolder(folder, Kind::Folders);
-    return sortedNames(entries);
+    Listing listing = readFolder(folder, Kind::Folders, [](QStringView) { return true; });
+    return sortedNames(listing);
 }
 
 QString joinPath(const QString &folder, const QString &name)
