@@ -72,6 +72,7 @@ private slots:
         const uint32_t none = 0;
         xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &none);
         xcb_destroy_window(c, w);
+        xcb_flush(c);
         xcb_disconnect(c);
         QVERIFY(iconified);
     }

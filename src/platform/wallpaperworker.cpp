@@ -2,6 +2,10 @@
 
 #include <QThread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcWallpaper, "vellicor.wallpaper")
 
 namespace vellicor::platform {
@@ -60,6 +64,12 @@ void LatestPictureWorker::run()
         m_busy = true;
         lock.unlock();
         const bool ok = m_job(path);
+#ifdef __GLIBC__
+        // Decoding a camera picture frees tens of megabytes that glibc would
+        // otherwise keep, in this thread's arena and the preview's, for as
+        // long as the program then idles.
+        malloc_trim(0);
+#endif
         lock.lock();
         m_busy = false;
         m_lastSucceeded = ok;

@@ -1,0 +1,435 @@
+// The built program, run as a user would run it, under the X server in
+// DISPLAY with no window manager: what it leaves on the root window, in its
+// window caption, in its data folder, in a system tray and in GNOME's settings.
+
+#include "support/testsupport.h"
+#include "support/xobserver.h"
+
+#include <QColor>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using vellicor::test::XObserver;
+
+namespace {
+
+constexpr int Patience = 15000; // ms; CI machines are slow and busy
+
+struct Picture {
+    QString name;
+    QColor colour;
+};
+
+// In the order the program lists them: by name, ignoring letter case.
+const Picture pictures[] = {{QStringLiteral("a.JPG"), QColor(220, 20, 30)},
+                            {QStringLiteral("B.bmp"), QColor(20, 200, 40)},
+                            {QStringLiteral("c.gif"), QColor(30, 40, 210)}};
+
+// A 1 x 1 GIF of one colour; Qt reads GIF but cannot write it.
+QByteArray solidGif(const QColor &c)
+{
+    QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13);
+    gif += char(c.red());
+    gif += char(c.green());
+    gif += char(c.blue());
+    gif += QByteArray("\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 23);
+    return gif;
+}
+
+// The picture whose colour a pixel shows, or the colour itself.
+QString pictureShowing(QRgb pixel)
+{
+    for (const Picture &p : pictures) {
+        // JPEG shifts solid colours by a few steps.
+        if (qAbs(qRed(pixel) - p.colour.red()) <= 12 &&
+            qAbs(qGreen(pixel) - p.colour.green()) <= 12 &&
+            qAbs(qBlue(pixel) - p.colour.blue()) <= 12)
+            return p.name;
+    }
+    return QColor(pixel).name();
+}
+
+QString caption(int count, const QString &name)
+{
+    return QStringLiteral("(%1) VELLICOR - %2  - Images are shown in order").arg(count).arg(name);
+}
+
+QString trimmedText(const QString &path)
+{
+    return QString::fromUtf8(vellicor::test::readFile(path)).trimmed();
+}
+
+// What one running Vellicor shows over time, sampled often enough that no
+// one-second caption is missed: every wallpaper it sets (each is a new root
+// pixmap), every new main-window caption, and the stored rotation position as
+// it is when a new caption appears.
+class Recording {
+public:
+    Recording(XObserver &x, const QString &indexFile)
+        : m_x(x), m_indexFile(indexFile), m_pixmap(x.rootPixmap())
+    {
+    }
+
+    void follow(const QProcess &process) { m_process = &process; }
+
+    void sample()
+    {
+        for (xcb_window_t w : m_x.topLevelsOf(m_process->processId())) {
+            const QString title = m_x.title(w);
+            // Within one tick the caption passes through "(0)" on its way to
+            // the next picture's; a sample may catch it in between.
+            if (!title.startsWith(u'(') || !title.contains(QStringLiteral("VELLICOR")) ||
+                title.startsWith(QStringLiteral("(0)")))
+                continue;
+            mainWindow = w;
+            if (captions.isEmpty() || captions.constLast() != title) {
+                captions.append(title);
+                const QString position = trimmedText(m_indexFile);
+                if (positions.isEmpty() || positions.constLast() != position)
+                    positions.append(position);
+            }
+        }
+        const xcb_pixmap_t pixmap = m_x.rootPixmap();
+        if (pixmap != m_pixmap && pixmap != XCB_NONE) {
+            m_pixmap = pixmap;
+            const std::optional<QRgb> pixel = m_x.wallpaperPixel(pixmap);
+            wallpapers.append(pixel ? pictureShowing(*pixel) : QStringLiteral("unreadable"));
+        }
+    }
+
+    // Samples until `done` holds; false when the time ran out or the
+    // followed program ended.
+    bool until(const std::function<bool()> &done, int timeout = 2 * Patience)
+    {
+        QDeadlineTimer deadline(timeout);
+        for (;;) {
+            sample();
+            if (done())
+                return true;
+            if (deadline.hasExpired() || m_process->state() == QProcess::NotRunning)
+                return false;
+            QTest::qWait(20);
+        }
+    }
+
+    QStringList wallpapers;
+    QStringList captions;
+    QStringList positions;
+    xcb_window_t mainWindow = XCB_NONE;
+
+private:
+    XObserver &m_x;
+    QString m_indexFile;
+    xcb_pixmap_t m_pixmap;
+    const QProcess *m_process = nullptr;
+};
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+
+private:
+    QString folder() const { return m_root->filePath(QStringLiteral("My Pictures")); }
+    QString dataFile(const QString &name) const
+    {
+        return m_root->filePath(QStringLiteral("data/Vellicor/") + name);
+    }
+    void writeSettings(const QByteArray &position);
+    QProcess &launch(const QString &program, const QStringList &arguments = {});
+    QProcess &startVellicor() { return launch(QStringLiteral(VELLICOR_BINARY)); }
+    QString stop(QProcess &process);
+    QProcess *startTray();
+    QString gsettingsGet(const QString &key);
+
+    XObserver m_x;
+    std::unique_ptr<QTemporaryDir> m_root;
+    QProcessEnvironment m_env;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void rotation_data();
+    void rotation();
+    void secondStartLeavesFirstRunning();
+    void trayIcon_data();
+    void trayIcon();
+    void gnomeSettingGetsPictureUri();
+};
+
+void TestEndToEnd::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !m_x.usable())
+        QSKIP("needs a 24-bit X server in DISPLAY (scripts/run-tests.sh starts one)");
+}
+
+void TestEndToEnd::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    for (const char *sub : {"home", "data", "config", "run", "My Pictures"})
+        QVERIFY(QDir(m_root->path()).mkpath(QString::fromLatin1(sub)));
+    QFile::setPermissions(m_root->filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ExeOwner);
+
+    m_env = QProcessEnvironment::systemEnvironment();
+    // A plain X11 session unless a test says otherwise, and no session
+    // manager or session bus of the developer's own.
+    for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY",
+                             "GSETTINGS_BACKEND", "SESSION_MANAGER"})
+        m_env.remove(QString::fromLatin1(name));
+    m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_env.insert(QStringLiteral("HOME"), m_root->filePath(QStringLiteral("home")));
+    m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_root->filePath(QStringLiteral("data")));
+    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root->filePath(QStringLiteral("config")));
+    m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root->filePath(QStringLiteral("run")));
+    // A bus address that leads nowhere: without one, libdbus would start a
+    // bus of its own for the display and leave it running.
+    m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                 QStringLiteral("unix:path=") + m_root->filePath(QStringLiteral("no-bus")));
+
+    // Three pictures, a PNG (not a picture here) sorted in between, and a note.
+    QImage image(64, 40, QImage::Format_RGB32);
+    image.fill(pictures[0].colour);
+    QVERIFY(image.save(folder() + u'/' + pictures[0].name, "jpeg", 95));
+    image.fill(pictures[1].colour);
+    QVERIFY(image.save(folder() + u'/' + pictures[1].name, "bmp"));
+    image.fill(Qt::yellow);
+    QVERIFY(image.save(folder() + QStringLiteral("/b.png"), "png"));
+    vellicor::test::writeFile(folder() + u'/' + pictures[2].name, solidGif(pictures[2].colour));
+    vellicor::test::writeFile(folder() + QStringLiteral("/notes.txt"), "not a picture\n");
+}
+
+void TestEndToEnd::cleanup()
+{
+    // The program first, then the tray it may sit in.
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
+        QProcess &p = **it;
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(Patience);
+        }
+        if (QTest::currentTestFailed()) {
+            qInfo().noquote() << p.program() << "said:\n"
+                              << QString::fromLocal8Bit(p.readAll());
+        }
+    }
+    m_processes.clear();
+    m_root.reset();
+}
+
+// Delay 2 seconds, the picture folder, list order, and the stored position.
+void TestEndToEnd::writeSettings(const QByteArray &position)
+{
+    vellicor::test::writeFile(dataFile(QStringLiteral("WallPaperTimer.txt")),
+                              "2\r\n" + folder().toUtf8() + "\r\n2\r\n2\r\n");
+    vellicor::test::writeFile(dataFile(QStringLiteral("order.txt")), "1\r\n");
+    vellicor::test::writeFile(dataFile(QStringLiteral("WallPaperIndex.txt")), position + "\r\n");
+}
+
+QProcess &TestEndToEnd::launch(const QString &program, const QStringList &arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(m_env);
+    process->setWorkingDirectory(m_root->filePath(QStringLiteral("home")));
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(program, arguments);
+    process->waitForStarted(Patience);
+    m_processes.push_back(std::move(process));
+    return *m_processes.back();
+}
+
+// Ends the program as a session's end would; empty when it exited cleanly.
+QString TestEndToEnd::stop(QProcess &process)
+{
+    process.terminate();
+    if (!process.waitForFinished(Patience))
+        return QStringLiteral("still running after SIGTERM");
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("exit code %1 after SIGTERM").arg(process.exitCode());
+    return {};
+}
+
+// Starts trayer and waits until it owns the system-tray selection; null when
+// trayer cannot run here.
+QProcess *TestEndToEnd::startTray()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        return nullptr;
+    QProcess &tray = launch(QStringLiteral("trayer"),
+                            {QStringLiteral("--edge"), QStringLiteral("top"),
+                             QStringLiteral("--SetDockType"), QStringLiteral("false"),
+                             QStringLiteral("--expand"), QStringLiteral("false"),
+                             QStringLiteral("--width"), QStringLiteral("10"),
+                             QStringLiteral("--height"), QStringLiteral("32")});
+    const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(m_x.screenNumber());
+    QDeadlineTimer deadline(Patience);
+    while (m_x.selectionOwner(selection) == XCB_NONE) {
+        if (deadline.hasExpired() || tray.state() == QProcess::NotRunning) {
+            qWarning().noquote() << "trayer did not take the tray:"
+                                 << QString::fromLocal8Bit(tray.readAll());
+            return nullptr;
+        }
+        QTest::qWait(20);
+    }
+    return &tray;
+}
+
+QString TestEndToEnd::gsettingsGet(const QString &key)
+{
+    QProcess process;
+    process.setProcessEnvironment(m_env);
+    process.start(QStringLiteral("gsettings"),
+                  {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), key});
+    process.waitForFinished(Patience);
+    // Printed as a GVariant string: in single quotes, with backslash escapes.
+    const QString printed = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    QString text;
+    for (qsizetype i = 1; i + 1 < printed.size(); ++i) {
+        if (printed[i] == u'\\' && i + 2 < printed.size())
+            ++i;
+        text += printed[i];
+    }
+    return text;
+}
+
+void TestEndToEnd::rotation_data()
+{
+    QTest::addColumn<QByteArray>("storedPosition");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("positions");
+
+    const QString a = pictures[0].name, b = pictures[1].name, c = pictures[2].name;
+    QTest::newRow("from the first picture") << QByteArray("0") << QStringList{a, b, c}
+                                            << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    QTest::newRow("from a stored position in blanks, round the end")
+        << QByteArray(" 2 ") << QStringList{c, a, b} << QStringList{QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")};
+}
+
+void TestEndToEnd::rotation()
+{
+    QFETCH(QByteArray, storedPosition);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, positions);
+    writeSettings(storedPosition);
+    QStringList captions;
+    for (const QString &name : shown)
+        captions << caption(2, name) << caption(1, name);
+
+    Recording recording(m_x, dataFile(QStringLiteral("WallPaperIndex.txt")));
+    QProcess &vellicor = startVellicor();
+    recording.follow(vellicor);
+    const bool seen = recording.until([&] {
+        return recording.captions.contains(captions.constLast()) &&
+               recording.wallpapers.size() >= shown.size();
+    });
+    // Joined, so that a failure shows the whole story.
+    const QString sep = QStringLiteral(" | ");
+    QCOMPARE(recording.wallpapers.join(sep), shown.join(sep));
+    QCOMPARE(recording.captions.join(sep), captions.join(sep));
+    QCOMPARE(recording.positions.join(sep), positions.join(sep));
+    QVERIFY(seen);
+
+    const QString stopped = stop(vellicor);
+    QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+    QCOMPARE(vellicor::test::readFile(dataFile(QStringLiteral("WallPaperTimer.txt"))),
+             "2\r\n" + folder().toUtf8() + "\r\n2\r\n2\r\n");
+}
+
+void TestEndToEnd::secondStartLeavesFirstRunning()
+{
+    writeSettings("0");
+    Recording recording(m_x, dataFile(QStringLiteral("WallPaperIndex.txt")));
+    QProcess &first = startVellicor();
+    recording.follow(first);
+    QVERIFY(recording.until([&] { return !recording.captions.isEmpty(); }));
+
+    QProcess &second = startVellicor();
+    QVERIFY2(recording.until([&] { return second.state() == QProcess::NotRunning; }),
+             "the second start did not end, or the first one did");
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+
+    // The first goes on alone: every picture once, in turn, and no other
+    // rotation moving the stored position.
+    const QString last = caption(1, pictures[2].name);
+    QVERIFY(recording.until(
+        [&] { return recording.captions.contains(last) && recording.wallpapers.size() >= 3; }));
+    const QString sep = QStringLiteral(" | ");
+    QCOMPARE(recording.wallpapers.join(sep),
+             QStringList({pictures[0].name, pictures[1].name, pictures[2].name}).join(sep));
+    QCOMPARE(recording.positions.join(sep), QStringLiteral("1 | 2 | 3"));
+    const QString stopped = stop(first);
+    QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+}
+
+void TestEndToEnd::trayIcon_data()
+{
+    QTest::addColumn<bool>("trayFirst");
+    QTest::newRow("tray running at start") << true;
+    QTest::newRow("tray starting later") << false;
+}
+
+void TestEndToEnd::trayIcon()
+{
+    QFETCH(bool, trayFirst);
+    writeSettings("0");
+    QProcess *tray = trayFirst ? startTray() : nullptr;
+    if (trayFirst && !tray)
+        QSKIP("trayer cannot run here");
+
+    Recording recording(m_x, dataFile(QStringLiteral("WallPaperIndex.txt")));
+    QProcess &vellicor = startVellicor();
+    recording.follow(vellicor);
+    QVERIFY(recording.until([&] { return !recording.captions.isEmpty(); }));
+    if (!trayFirst) {
+        // Up and rotating, without a tray: minimised but still on screen.
+        QTest::qWait(2000);
+        QVERIFY(m_x.isViewable(recording.mainWindow));
+        tray = startTray();
+        if (!tray)
+            QSKIP("trayer cannot run here");
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.embeds(tray->processId(), vellicor.processId()), Patience);
+    // With its icon in the tray, the minimised main window leaves the screen.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_x.isViewable(recording.mainWindow), Patience);
+    const QString stopped = stop(vellicor);
+    QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+}
+
+void TestEndToEnd::gnomeSettingGetsPictureUri()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
+        QSKIP("gsettings is not installed");
+    m_env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    // Settings in a key file under the temporary XDG_CONFIG_HOME.
+    m_env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    writeSettings("0");
+    const QString uri = QUrl::fromLocalFile(folder() + u'/' + pictures[0].name)
+                            .toString(QUrl::FullyEncoded);
+    const xcb_pixmap_t rootPixmap = m_x.rootPixmap();
+
+    QProcess &vellicor = startVellicor();
+    QTRY_COMPARE_WITH_TIMEOUT(gsettingsGet(QStringLiteral("picture-uri")), uri, Patience);
+    QCOMPARE(gsettingsGet(QStringLiteral("picture-uri-dark")), uri);
+    // GNOME draws the wallpaper itself; the root window is none of our business.
+    QCOMPARE(m_x.rootPixmap(), rootPixmap);
+    const QString stopped = stop(vellicor);
+    QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+}
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
