@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -73,7 +74,7 @@ private slots:
         QCOMPARE(form1.File1->listIndex(), 2);
         QCOMPARE(f.program->state.CurrentPicture, f.picture("c.jpeg"));
         QCOMPARE(f.program->state.CurrentIndex, 2);
-        QVERIFY(form1.Image1->hasPicture());
+        QTRY_VERIFY(form1.Image1->hasPicture());
         QCOMPARE(form1.Label9->caption(), QString("Width:8  Height:6  Depth:24"));
     }
 
@@ -88,7 +89,7 @@ private slots:
         f.addPicture("new.jpg"); // appears after the next refresh
         browse::RefreshFileList(*f.program);
         QCOMPARE(form1.File1->fileName(), QString("new.jpg"));
-        QVERIFY(form1.Image1->hasPicture());
+        QTRY_VERIFY(form1.Image1->hasPicture());
     }
 
     // Pictures the probe refuses, or the decoder cannot read, leave the preview
@@ -113,10 +114,10 @@ private slots:
         test::writeFile(f.picture("bad.jpg"), bytes);
         ui::Form1 &form1 = f.start();
         form1.File1->setListIndex(1); // good.jpg, previewed
-        QVERIFY(form1.Image1->hasPicture());
+        QTRY_VERIFY(form1.Image1->hasPicture());
         const qsizetype boxes = f.fakes.dialogs.boxes.size();
         form1.File1->setListIndex(0); // bad.jpg
-        QVERIFY(!form1.Image1->hasPicture());
+        QTRY_VERIFY(!form1.Image1->hasPicture() && !form1.Image1->pictureLoading());
         QTEST(form1.Label9->caption(), "info");
         QCOMPARE(f.fakes.dialogs.boxes.size() > boxes, badPictureMessage);
         if (badPictureMessage) {
@@ -143,6 +144,7 @@ private slots:
         image.fill(Qt::red);
         if (!image.save(QStringLiteral("/") + name))
             QSKIP("the root folder is not writable here");
+        const auto cleanup = qScopeGuard([&] { QFile::remove(QStringLiteral("/") + name); });
         ProgramFixture f;
         f.setSettings("5", "1", "1");
         ui::Form1 &form1 = f.start();
@@ -150,9 +152,8 @@ private slots:
         const int i = form1.File1->entries().indexOf(name);
         QVERIFY(i >= 0);
         form1.File1->setListIndex(i);
-        QFile::remove(QStringLiteral("/") + name);
+        QTRY_VERIFY(form1.Image1->hasPicture());
         QCOMPARE(f.program->state.CurrentPicture, "//" + name);
-        QVERIFY(form1.Image1->hasPicture());
         QCOMPARE(form1.Label9->caption(), QString("Width:4  Height:4  Depth:24"));
     }
 

@@ -10,7 +10,20 @@ namespace vellicor {
 
 namespace {
 constexpr int WaitMs = 2000;
+constexpr int ShortWaitMs = 200;
 const QByteArray Request = "activate\n";
+
+bool askToActivate(const QString &socketPath, int waitMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(waitMs))
+        return false;
+    socket.write(Request);
+    socket.waitForBytesWritten(waitMs);
+    socket.disconnectFromServer();
+    return true;
+}
 } // namespace
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
@@ -34,16 +47,14 @@ bool SingleInstance::claim()
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                         QFileDevice::ExeOwner);
     const QString socketPath = m_folder + QStringLiteral("/vellicor.socket");
+    // A running Vellicor answers on its socket at once.
+    if (askToActivate(socketPath, ShortWaitMs))
+        return false;
     m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/vellicor.lock"));
     m_lock->setStaleLockTime(0); // only a lock of a dead process is stale
     if (!m_lock->tryLock(WaitMs)) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath);
-        if (socket.waitForConnected(WaitMs)) {
-            socket.write(Request);
-            socket.waitForBytesWritten(WaitMs);
-            socket.disconnectFromServer();
-        }
+        // Another one is starting at this very moment: ask it once it listens.
+        askToActivate(socketPath, WaitMs);
         return false;
     }
     QLocalServer::removeServer(socketPath); // left by a process that died

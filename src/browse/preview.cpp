@@ -3,7 +3,6 @@
 #include "app/program.h"
 #include "browse/folderlisting.h"
 #include "browse/imageprobe.h"
-#include "browse/previewimage.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "state/settingsfile.h"
@@ -62,8 +61,7 @@ void PreviewPicture(Program &program)
     if (ShowImageInfo(program) == 1) {
         form1.Image1->clearPicture();
     } else {
-        const QSize box = form1.Image1->contentsRect().size() * form1.Image1->devicePixelRatioF();
-        form1.Image1->setPicture(loadStretched(program.state.CurrentPicture, box));
+        form1.Image1->loadPicture(program.state.CurrentPicture);
     }
     program.state.CurrentIndex = files.listIndex();
 }

@@ -1,6 +1,10 @@
 #include "imagebox.h"
 
+#include "browse/previewimage.h"
+
 #include <QPainter>
+#include <QTimer>
+#include <utility>
 
 namespace vellicor::ui {
 
@@ -30,8 +34,32 @@ void ImageBox::setPicture(const QImage &picture)
     update();
 }
 
+void ImageBox::loadPicture(const QString &path)
+{
+    m_pendingPath = path;
+    if (!m_loadTimer) {
+        m_loadTimer = new QTimer(this);
+        m_loadTimer->setSingleShot(true);
+        m_loadTimer->setInterval(0);
+        connect(m_loadTimer, &QTimer::timeout, this, &ImageBox::decodePending);
+    }
+    m_loadTimer->start();
+}
+
+void ImageBox::decodePending()
+{
+    const QString path = std::exchange(m_pendingPath, QString());
+    if (path.isEmpty())
+        return;
+    const QSize box = (m_stretch ? contentsRect().size() : QSize()) * devicePixelRatioF();
+    setPicture(browse::loadStretched(path, box)); // a picture that cannot be decoded leaves the box empty
+}
+
 void ImageBox::clearPicture()
 {
+    m_pendingPath.clear();
+    if (m_loadTimer)
+        m_loadTimer->stop();
     m_picture = QImage();
     update();
 }

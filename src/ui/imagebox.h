@@ -15,6 +15,12 @@ public:
     bool stretch() const { return m_stretch; }
     void setBorder(bool border);
     void setPicture(const QImage &picture);
+    // Shows the picture of a file, decoded at the box's size once control is
+    // back in the event loop: of several requests in a row only the last one
+    // is decoded, and the window never waits on a decode it does not need.
+    void loadPicture(const QString &path);
+    // True while a requested picture is still to be decoded.
+    bool pictureLoading() const { return !m_pendingPath.isEmpty(); }
     void clearPicture();
     bool hasPicture() const { return !m_picture.isNull(); }
     const QImage &picture() const { return m_picture; }
@@ -23,7 +29,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void decodePending();
     QImage m_picture;
+    QString m_pendingPath;
+    class QTimer *m_loadTimer = nullptr;
     bool m_stretch = false;
 };
 
