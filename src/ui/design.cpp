@@ -115,8 +115,10 @@ QImage iconPicture48()
 
 QImage bannerPicture()
 {
+    // Three windows show it: decoded once, shared by all.
     initArtwork();
-    return QImage(QStringLiteral(":/banner.png"));
+    static const QImage banner(QStringLiteral(":/banner.png"));
+    return banner;
 }
 
 void place(QWidget *control, int left, int top, int width, int height)

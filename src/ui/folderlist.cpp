@@ -49,15 +49,26 @@ public:
         case Qt::ToolTipRole:
             return r.path;
         case Qt::DecorationRole:
-            return QApplication::style()->standardIcon(r.open ? QStyle::SP_DirOpenIcon
-                                                              : QStyle::SP_DirClosedIcon);
+            return r.open ? icon(m_openIcon, QStyle::SP_DirOpenIcon)
+                          : icon(m_closedIcon, QStyle::SP_DirClosedIcon);
         default:
             return {};
         }
     }
 
 private:
+    // The style's folder icons, asked for once: the style builds them anew on
+    // every request.
+    static const QIcon &icon(QIcon &cache, QStyle::StandardPixmap which)
+    {
+        if (cache.isNull())
+            cache = QApplication::style()->standardIcon(which);
+        return cache;
+    }
+
     QList<Row> m_rows;
+    mutable QIcon m_openIcon;
+    mutable QIcon m_closedIcon;
 };
 
 FolderList::FolderList(QWidget *parent) : QListView(parent), m_model(new FolderListModel(this))
