@@ -41,7 +41,7 @@ QByteArray solidGif(const QColor &c)
     gif += char(c.red());
     gif += char(c.green());
     gif += char(c.blue());
-    gif += QByteArray("\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 23);
+    gif += QByteArray("\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 19);
     return gif;
 }
 
