@@ -60,7 +60,9 @@ bool iconifyAllX11Windows()
             done = true;
         }
     }
-    xcb_flush(c);
+    // A round trip, so that the server has handled every request before the
+    // connection closes: requests still unread at the close are dropped.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
     return done;
 }
