@@ -29,18 +29,9 @@ bool runGsettings(const QStringList &arguments, QString *error)
 
 } // namespace
 
-GnomeWallpaperSetter::GnomeWallpaperSetter() : m_worker(&GnomeWallpaperSetter::apply) {}
-
-void GnomeWallpaperSetter::setWallpaper(const QString &path) { m_worker.request(path); }
+GnomeWallpaperSetter::GnomeWallpaperSetter() : ThreadedWallpaperSetter(&GnomeWallpaperSetter::apply) {}
 
 QString GnomeWallpaperSetter::name() const { return QStringLiteral("gnome"); }
-
-bool GnomeWallpaperSetter::waitForIdle(std::chrono::milliseconds timeout)
-{
-    return m_worker.waitForIdle(timeout);
-}
-
-bool GnomeWallpaperSetter::lastSucceeded() const { return m_worker.lastSucceeded(); }
 
 bool GnomeWallpaperSetter::apply(const QString &path)
 {

@@ -12,6 +12,8 @@
 
 class QThread;
 
+#include "wallpaper.h"
+
 Q_DECLARE_LOGGING_CATEGORY(lcWallpaper)
 
 namespace vellicor::platform {
@@ -50,6 +52,28 @@ private:
     bool m_stopping = false;
     bool m_lastSucceeded = false;
     std::unique_ptr<QThread> m_thread;
+};
+
+// A wallpaper setter whose work runs on a LatestPictureWorker: setWallpaper
+// returns at once, and the newest picture wins.
+class ThreadedWallpaperSetter : public WallpaperSetter {
+public:
+    void setWallpaper(const QString &path) override { m_worker.request(path); }
+
+    // For tests and tools: blocks until the requested pictures are applied
+    // (or refused); false when the time ran out.
+    bool waitForIdle(std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    {
+        return m_worker.waitForIdle(timeout);
+    }
+    // Whether the last applied request changed the wallpaper.
+    bool lastSucceeded() const { return m_worker.lastSucceeded(); }
+
+protected:
+    explicit ThreadedWallpaperSetter(LatestPictureWorker::Job apply) : m_worker(std::move(apply)) {}
+
+private:
+    LatestPictureWorker m_worker; // the only member: its thread stops first
 };
 
 } // namespace vellicor::platform

@@ -213,18 +213,9 @@ bool publish(xcb_connection_t *c, const xcb_screen_t *screen, const QImage &pict
 
 } // namespace
 
-X11WallpaperSetter::X11WallpaperSetter() : m_worker(&X11WallpaperSetter::apply) {}
-
-void X11WallpaperSetter::setWallpaper(const QString &path) { m_worker.request(path); }
+X11WallpaperSetter::X11WallpaperSetter() : ThreadedWallpaperSetter(&X11WallpaperSetter::apply) {}
 
 QString X11WallpaperSetter::name() const { return QStringLiteral("x11"); }
-
-bool X11WallpaperSetter::waitForIdle(std::chrono::milliseconds timeout)
-{
-    return m_worker.waitForIdle(timeout);
-}
-
-bool X11WallpaperSetter::lastSucceeded() const { return m_worker.lastSucceeded(); }
 
 bool X11WallpaperSetter::apply(const QString &path)
 {

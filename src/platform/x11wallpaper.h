@@ -12,23 +12,14 @@ namespace vellicor::platform {
 // compositors and pseudo-transparent programs find it. The pixmap is kept
 // after this program disconnects; the previous one published the same way is
 // freed. Decoding, scaling and drawing happen on a worker thread.
-class X11WallpaperSetter final : public WallpaperSetter {
+class X11WallpaperSetter final : public ThreadedWallpaperSetter {
 public:
     X11WallpaperSetter();
 
-    void setWallpaper(const QString &path) override;
     QString name() const override;
-
-    // For tests and tools: blocks until the requested pictures are applied
-    // (or refused); false when the time ran out.
-    bool waitForIdle(std::chrono::milliseconds timeout = std::chrono::seconds(30));
-    // Whether the last applied request changed the wallpaper.
-    bool lastSucceeded() const;
 
 private:
     static bool apply(const QString &path);
-
-    LatestPictureWorker m_worker; // last member: its thread stops first
 };
 
 } // namespace vellicor::platform
