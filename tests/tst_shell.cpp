@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 using namespace vellicor;
 using platform::Tray;
@@ -24,6 +25,19 @@ private slots:
         QVERIFY(!second.claim());
         QTRY_COMPARE(asked.count(), 1);
         QVERIFY(!(QFileInfo(dir.path()).permissions() & QFileDevice::ReadOther));
+    }
+
+    void folderOfAnotherUserIsNotTrusted()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("theirs");
+        QVERIFY(QDir().mkdir(folder));
+        if (::chown(QFile::encodeName(folder).constData(), 65534, 65534) != 0)
+            QSKIP("cannot give a folder to another user here");
+        SingleInstance instance(folder);
+        QVERIFY(instance.claim()); // runs alone
+        QVERIFY(!QFile::exists(folder + "/vellicor.lock"));
+        QVERIFY(!QFile::exists(folder + "/vellicor.socket"));
     }
 
     void lockOfADeadProcessIsTakenOver()

@@ -44,6 +44,12 @@ QString SingleInstance::defaultFolder()
 bool SingleInstance::claim()
 {
     QDir().mkpath(m_folder);
+    // Only a folder of this user's, closed to others, is trusted with the
+    // lock and the socket; in a folder someone else made, Vellicor runs alone
+    // rather than talk to whatever listens there.
+    const QFileInfo folder(m_folder);
+    if (!folder.isDir() || folder.isSymLink() || folder.ownerId() != ::getuid())
+        return true;
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                         QFileDevice::ExeOwner);
     const QString socketPath = m_folder + QStringLiteral("/vellicor.socket");
