@@ -4,6 +4,7 @@
 #include "app/singleinstance.h"
 #include "support/testsupport.h"
 
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -90,6 +91,31 @@ private slots:
         QVERIFY(!second.claim());
         QTRY_COMPARE(asked.count(), 1);
         QCOMPARE(modeOf(folder), 0700);
+    }
+
+    // The socket is the one QLocalServer makes: a Vellicor of an earlier
+    // build, still running, takes the command. The first one's socket is
+    // closed to others, and goes with it.
+    void socketOfAnEarlierBuild()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vellicor.socket"));
+        {
+            QLocalServer earlier;
+            QVERIFY(earlier.listen(path));
+            SingleInstance second(dir.path());
+            QVERIFY(!second.claim(SingleInstance::Command::Next));
+            QTRY_VERIFY(earlier.hasPendingConnections());
+            QLocalSocket *peer = earlier.nextPendingConnection();
+            QTRY_VERIFY(peer->canReadLine() || peer->state() != QLocalSocket::ConnectedState);
+            QCOMPARE(peer->readLine(), QByteArray("next\n"));
+        }
+        {
+            SingleInstance first(dir.path());
+            QVERIFY(first.claim());
+            QCOMPARE(modeOf(path) & 0077, 0);
+        }
+        QVERIFY(!usedForTheLock(dir.path()));
     }
 
     // The fallback under the temporary folder is Vellicor's own: it is made

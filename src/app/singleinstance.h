@@ -4,7 +4,7 @@
 #include <QObject>
 #include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace vellicor {
 
@@ -44,9 +44,14 @@ signals:
     void nextRequested();
 
 private:
+    void listen(const QString &socketPath);
+    void acceptPeers();
+
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer *m_server = nullptr;
+    QByteArray m_socketPath; // while listening
+    int m_listener = -1;
+    QSocketNotifier *m_accepting = nullptr;
 };
 
 } // namespace vellicor
