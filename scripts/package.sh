@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package vellicor_<version>_<arch>.deb into the checkout's
-# top folder: a Release build of the program alone, then CPack. Install it
-# with `sudo apt install ./vellicor_*.deb`.
+# top folder: a Release build of the program alone (and its network module),
+# then CPack. Install it with `sudo apt install ./vellicor_*.deb`.
 # Usage: package.sh [BUILD_FOLDER]   (default: build/package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +12,8 @@ build="${1:-build/package}"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$build" --target vellicor
 rm -f "$build"/cpack/vellicor_*.deb
 cpack --config "$build/CPackConfig.cmake" -B "$build/cpack"

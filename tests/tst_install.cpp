@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QImageReader>
+#include <QLibrary>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -58,11 +59,19 @@ QStringList filesUnder(const QString &root)
 
 const int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
+// The network module's place under the prefix: moduleDir is the build's
+// VELLICOR_NETWORK_MODULE_DIR.
+QString networkModule(const QString &moduleDir)
+{
+    return moduleDir + QStringLiteral("/libvellicor-network.so");
+}
+
 // What an install puts under its prefix, nothing more.
-QStringList expectedFiles()
+QStringList expectedFiles(const QString &moduleDir)
 {
     QStringList files = {
         QStringLiteral("bin/vellicor"),
+        networkModule(moduleDir),
         QStringLiteral("share/applications/%1.desktop").arg(AppId),
         QStringLiteral("share/metainfo/%1.metainfo.xml").arg(AppId),
         QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(AppId),
@@ -108,6 +117,7 @@ struct Build {
     QString source;
     QString cmake;
     QString cpack;
+    QString networkModuleDir;
 };
 
 Build thisBuild()
@@ -122,6 +132,8 @@ Build thisBuild()
             b.cmake = value;
         else if (line.startsWith(QLatin1String("CMAKE_CPACK_COMMAND:")))
             b.cpack = value;
+        else if (line.startsWith(QLatin1String("VELLICOR_NETWORK_MODULE_DIR:")))
+            b.networkModuleDir = value;
     }
     return b;
 }
@@ -148,7 +160,8 @@ private slots:
     {
         QVERIFY(m_root.isValid());
         m_build = thisBuild();
-        QVERIFY2(!m_build.source.isEmpty() && !m_build.cmake.isEmpty() && !m_build.cpack.isEmpty(),
+        QVERIFY2(!m_build.source.isEmpty() && !m_build.cmake.isEmpty() && !m_build.cpack.isEmpty() &&
+                     !m_build.networkModuleDir.isEmpty(),
                  "no CMake cache above the test's folder");
         m_prefix = m_root.filePath(QStringLiteral("usr"));
         const Run r = run(m_build.cmake, {QStringLiteral("--install"), m_build.folder,
@@ -164,8 +177,23 @@ private slots:
 
     void installsExactlyTheDesktopFiles()
     {
-        QCOMPARE(filesUnder(m_prefix), expectedFiles());
+        QCOMPARE(filesUnder(m_prefix), expectedFiles(m_build.networkModuleDir));
         QVERIFY(QFileInfo(installed(QStringLiteral("bin/vellicor"))).isExecutable());
+    }
+
+    // QtNetwork comes with the network module, opened when the program checks
+    // for an update, never with the program itself.
+    void networkModuleLoadsFromItsPlace()
+    {
+        QLibrary module(installed(networkModule(m_build.networkModuleDir)));
+        QVERIFY2(module.load(), qPrintable(module.errorString()));
+        QVERIFY(module.resolve("vellicor_create_network"));
+        const QLatin1String qtNetwork("libQt6Network");
+        const Run program = run(QStringLiteral("ldd"), {installed(QStringLiteral("bin/vellicor"))});
+        QVERIFY2(program.ok, qPrintable(failure(QStringLiteral("ldd"), program)));
+        QVERIFY2(!program.out.contains(qtNetwork), qPrintable(program.out));
+        const Run modules = run(QStringLiteral("ldd"), {module.fileName()});
+        QVERIFY2(modules.out.contains(qtNetwork), qPrintable(modules.out));
     }
 
     // Each PNG sits in the folder of its own size, and the SVG is one.
@@ -312,9 +340,11 @@ private slots:
         QCOMPARE(field("Section"), QStringLiteral("x11"));
         QVERIFY(!field("Maintainer").isEmpty());
         QVERIFY(field("Description").contains(u'\n')); // a synopsis and a long description
-        // Taken from the binary by dpkg-shlibdeps, so with version bounds.
+        // Taken from the binary and the network module by dpkg-shlibdeps, so
+        // with version bounds.
         const QString depends = field("Depends");
-        for (const char *library : {"libc6 (", "libqt6core6 (", "libqt6widgets6 (", "libxcb1"})
+        for (const char *library :
+             {"libc6 (", "libqt6core6 (", "libqt6widgets6 (", "libxcb1", "libqt6network6 ("})
             QVERIFY2(depends.contains(QLatin1String(library)), qPrintable(depends));
         QVERIFY(field("Recommends").contains(QLatin1String("libglib2.0-bin")));
         for (const char *tool : {"xfconf", "pcmanfm-qt", "swaybg"})
@@ -329,7 +359,7 @@ private slots:
                 packed << line.section(QLatin1String(" ./usr/"), 1);
         }
         packed.sort();
-        QCOMPARE(packed, expectedFiles());
+        QCOMPARE(packed, expectedFiles(m_build.networkModuleDir));
 
         // dpkg takes it into an empty root and takes it out again whole. The
         // root holds no libraries, hence --force-depends.
@@ -343,7 +373,8 @@ private slots:
                                   QStringLiteral("--force-not-root"), QStringLiteral("--log=/dev/null")};
         const Run install = run(QStringLiteral("dpkg"), dpkg + QStringList{QStringLiteral("--install"), deb});
         QVERIFY2(install.ok, qPrintable(failure(QStringLiteral("dpkg --install"), install)));
-        QCOMPARE(filesUnder(root + QStringLiteral("/usr")), expectedFiles());
+        QCOMPARE(filesUnder(root + QStringLiteral("/usr")),
+                 expectedFiles(m_build.networkModuleDir));
         const Run purge = run(QStringLiteral("dpkg"), dpkg + QStringList{QStringLiteral("--purge"), QStringLiteral("vellicor")});
         QVERIFY2(purge.ok, qPrintable(failure(QStringLiteral("dpkg --purge"), purge)));
         QVERIFY(!QFileInfo::exists(root + QStringLiteral("/usr")));

@@ -1,7 +1,7 @@
 // The autostart entry, the About window, the update check and the help
 // pages, used through the main window's menus and the About window's buttons.
 
-#include "platform/qtnetwork.h"
+#include "platform/loadednetwork.h"
 #include "services/about.h"
 #include "services/autostart.h"
 #include "services/desktopentry.h"
@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QtTest>
+#include <optional>
 
 using namespace vellicor;
 using platform::Answer;
@@ -112,10 +113,15 @@ QString validatorComplaints(const QString &validator, const QByteArray &entry)
 }
 
 // Stands in for the maker's server with one on 127.0.0.1, through the real
-// network code: only the host and port of each address change.
+// network code, the built module unless told other places: only the host and
+// port of each address change.
 class LocalServerNetwork final : public platform::Network {
 public:
-    LocalServerNetwork(quint16 port, int timeoutMs) : m_port(port), m_real(timeoutMs) {}
+    LocalServerNetwork(quint16 port, int timeoutMs,
+                       const QStringList &places = {QStringLiteral(VELLICOR_NETWORK_MODULE)})
+        : m_port(port), m_real(places, timeoutMs)
+    {
+    }
     void get(const QUrl &url, std::function<void(const platform::FetchResult &)> done) override
     {
         requests.append(url);
@@ -128,7 +134,7 @@ public:
 
 private:
     quint16 m_port;
-    platform::QtNetwork m_real;
+    platform::LoadedNetwork m_real;
 };
 
 // The program started with its main window shown and active; with a network
@@ -238,6 +244,8 @@ private slots:
     void updateCheck_data();
     void updateCheck();
     void updateCheckRunsOneAtATimeAndWindowPaints();
+    void updateCheckNetworkModule_data();
+    void updateCheckNetworkModule();
 
     void helpPages_data();
     void helpPages();
@@ -755,6 +763,70 @@ void TestServices::updateCheckRunsOneAtATimeAndWindowPaints()
     QTRY_COMPARE_WITH_TIMEOUT(s.boxes().size(), 2, 30000);
     QCOMPARE(s.boxes()[1].title, QStringLiteral("VERSION UP TO DATE"));
     QCOMPARE(server.requestLines.size(), 2);
+}
+
+void TestServices::updateCheckNetworkModule_data()
+{
+    // Places in a temporary folder <dir>, "built" for the real module.
+    QTest::addColumn<QStringList>("places");
+    QTest::addColumn<QString>("why"); // in the box's title; empty when the check works
+
+    const QString missing = QStringLiteral("missing/libvellicor-network.so");
+    const QString text = QStringLiteral("libvellicor-network.so"); // a text file
+    QTest::newRow("missing") << QStringList{missing} << "No such file";
+    QTest::newRow("not a library") << QStringList{text} << "<dir>/libvellicor-network.so:";
+    QTest::newRow("missing, then not a library: why the file failed")
+        << QStringList{missing, text} << "<dir>/libvellicor-network.so:";
+    QTest::newRow("missing, then the built one") << QStringList{missing, "built"} << "";
+}
+
+// The network part is a module opened at the first check: a module that is
+// missing or does not load is told in the usual box, and the program goes
+// on; the next place that holds one is used.
+void TestServices::updateCheckNetworkModule()
+{
+    QFETCH(QStringList, places);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    test::writeFile(dir.filePath(QStringLiteral("libvellicor-network.so")), "not a library\n");
+    for (QString &place : places)
+        place = place == u"built" ? QStringLiteral(VELLICOR_NETWORK_MODULE) : dir.filePath(place);
+    why.replace(QStringLiteral("<dir>"), dir.path());
+
+    test::HttpServer server;
+    server.answer.body = QByteArray(VersionText);
+    // Answered later, never from inside get().
+    {
+        platform::LoadedNetwork network(places, 3000);
+        std::optional<platform::FetchResult> answer;
+        network.get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.port())),
+                    [&answer](const platform::FetchResult &r) { answer = r; });
+        QVERIFY(!answer);
+        QTRY_VERIFY_WITH_TIMEOUT(answer, 30000);
+        QCOMPARE(answer->ok, why.isEmpty());
+    }
+
+    // Through the menu, twice: a failed load is tried again, and told again.
+    LocalServerNetwork network(server.port(), 3000, places);
+    Started s(&network);
+    for (int check = 1; check <= 2; ++check) {
+        s.answer({Answer::Ok});
+        s.help(3);
+        QTRY_COMPARE_WITH_TIMEOUT(s.boxes().size(), check, 30000);
+        const Box &box = s.boxes().last();
+        if (why.isEmpty()) {
+            QCOMPARE(box.title, QStringLiteral("VERSION UP TO DATE"));
+        } else {
+            const QLatin1String unloaded("The network part of Vellicor could not be loaded: ");
+            QVERIFY2(box.title.startsWith(unloaded) && box.title.contains(why),
+                     qPrintable(box.title));
+            QCOMPARE(box.text, QStringLiteral("Cannot retrieve revision. Web Server may be down"));
+            QCOMPARE(box.icon, Icon::Exclamation);
+        }
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QVERIFY(s.form1->CheckForUpdate->isEnabled());
+    }
+    QCOMPARE(server.requestLines.size(), why.isEmpty() ? 3 : 0);
 }
 
 // ---- Help pages

@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
-#include "platform/qtnetwork.h"
+#include "platform/loadednetwork.h"
 #include "platform/qttray.h"
 #include "platform/random.h"
 #include "platform/services.h"
@@ -21,7 +21,7 @@ struct RealServices {
     platform::QtTray tray;
     platform::SystemClock clock;
     platform::StdRandom random;
-    platform::QtNetwork network;
+    platform::LoadedNetwork network{platform::LoadedNetwork::programPlaces()};
 
     platform::Services services()
     {
