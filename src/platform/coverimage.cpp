@@ -3,6 +3,7 @@
 #include "browse/decodebudget.h"
 #include "hugebuffer.h"
 #include "jpegregion.h"
+#include "pngregion.h"
 
 #include <QImageReader>
 
@@ -18,6 +19,20 @@ namespace {
 double coverScale(QSizeF picture, QSizeF screen)
 {
     return std::max(screen.width() / picture.width(), screen.height() / picture.height());
+}
+
+// The smallest size of the whole picture that covers every screen, for a
+// decoder that scales while it decodes; the picture's own size when a
+// screen needs it larger.
+QSize coveringSize(QSize picture, const QList<QSize> &screens)
+{
+    double scale = 0;
+    for (const QSize &screen : screens)
+        scale = std::max(scale, coverScale(picture, screen));
+    if (scale >= 1.0)
+        return picture;
+    return QSize(int(std::ceil(picture.width() * scale)), int(std::ceil(picture.height() * scale)))
+        .expandedTo(QSize(1, 1));
 }
 
 QImage fail(QString *error, const QString &reason)
@@ -44,8 +59,17 @@ QImage scaleCrop(const QImage &image, QRect crop, QSize screen)
     // of the screen's size this spares a copy of every pixel.
     if (crop == image.rect() && crop.size() == screen)
         return image;
-    if (crop.size() == screen)
+    if (crop.size() == screen) {
+        // Whole rows are one block of the image's memory: a view of them,
+        // which keeps the image, spares copying them.
+        if (crop.x() == 0 && crop.width() == image.width()) {
+            auto *keep = new QImage(image);
+            return QImage(
+                image.constScanLine(crop.y()), crop.width(), crop.height(), image.bytesPerLine(),
+                image.format(), [](void *info) { delete static_cast<QImage *>(info); }, keep);
+        }
         return image.copy(crop);
+    }
     // Scaling a view of the crop spares copying it first.
     const QImage view(image.constScanLine(crop.y()) + crop.x() * 4, crop.width(), crop.height(),
                       image.bytesPerLine(), image.format());
@@ -147,6 +171,38 @@ std::optional<QList<QImage>> coverFromJpeg(const QString &path,
     return images;
 }
 
+// An opaque 16-bit PNG through libpng, rounded to 8 bits straight into the
+// layout the scaler takes, then made to cover each screen as Qt's reader
+// asked for a covering size does with such a picture: the whole of it scaled
+// smoothly to that size, then cropped. Qt scales the 16-bit samples before
+// rounding them, so the two may differ by one step. Nothing when the picture
+// is of another kind or libpng cannot decode it; an empty list and the
+// reason when the decode would exceed the budget.
+std::optional<QList<QImage>> coverFromPng(const QString &path, const QList<QSize> &screens,
+                                          qint64 budget, QString *error)
+{
+    PngRegion png;
+    if (!png.open(path))
+        return std::nullopt;
+    const QSize size = png.size();
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    if (bytes > budget) {
+        if (error)
+            *error = browse::tooLargeToDecode(size, bytes, budget);
+        return QList<QImage>();
+    }
+    auto buffer = std::make_shared<HugeBuffer>();
+    QImage decoded = owningBuffer(png.decode(QRect(QPoint(0, 0), size), *buffer), buffer);
+    if (decoded.isNull())
+        return std::nullopt;
+    if (const QSize scaled = coveringSize(size, screens); scaled != size)
+        decoded = decoded.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QList<QImage> images;
+    for (const QSize &screen : screens)
+        images.append(coverExactly(decoded, screen));
+    return images;
+}
+
 } // namespace
 
 CoverPlan planCover(QSize picture, QSize screen, bool decoderScales)
@@ -205,8 +261,7 @@ QImage readCovering(const QString &path, QSize screen, QString *error)
     return images.isEmpty() ? QImage() : images.first();
 }
 
-QList<QImage> readCoveringEach(const QString &path, const QList<QSize> &screens,
-                               QString *error)
+QList<QImage> readCoveringEach(const QString &path, const QList<QSize> &screens, QString *error)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -221,6 +276,12 @@ QList<QImage> readCoveringEach(const QString &path, const QList<QSize> &screens,
         if (auto images = coverFromJpeg(path, reader.transformation(), screens, budget, error))
             return *images;
         // What libjpeg cannot decode here (CMYK, broken data) Qt tries.
+        reader.setFileName(path);
+        reader.setAutoTransform(true);
+    } else if (known && reader.format() == "png" &&
+               reader.transformation() == QImageIOHandler::TransformationNone) {
+        if (auto images = coverFromPng(path, screens, budget, error))
+            return *images;
         reader.setFileName(path);
         reader.setAutoTransform(true);
     }
@@ -241,14 +302,8 @@ QList<QImage> readCoveringEach(const QString &path, const QList<QSize> &screens,
     } else if (known && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         // A decoder that scales while it decodes (SVG) is asked for the
         // smallest size that still covers every screen.
-        double scale = 0;
-        for (const QSize &screen : screens)
-            scale = std::max(scale, coverScale(size, screen));
-        if (scale < 1.0) {
-            reader.setScaledSize(QSize(int(std::ceil(size.width() * scale)),
-                                       int(std::ceil(size.height() * scale)))
-                                     .expandedTo(QSize(1, 1)));
-        }
+        if (const QSize scaled = coveringSize(size, screens); scaled != size)
+            reader.setScaledSize(scaled);
     }
     const qint64 bytes = browse::plannedDecodeBytes(reader);
     if (bytes < 0) {

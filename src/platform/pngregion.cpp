@@ -1,0 +1,209 @@
+#include "pngregion.h"
+
+#include "hugebuffer.h"
+
+#include <QSysInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <future>
+
+#include <png.h>
+#include <zlib.h>
+
+namespace vellicor::platform {
+
+// libpng reports a fatal error through its error function, which must not
+// return: png_longjmp goes back to the setjmp of the call that started the
+// work. The functions that call libpng hold no objects with destructors
+// across those calls.
+struct PngRegion::State {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    const unsigned char *data = nullptr;
+    std::size_t length = 0;
+    std::size_t offset = 0;
+    QSize size;
+    bool ready = false;
+    // Where the rows of a decode go.
+    QRect region;
+    unsigned char *pixels = nullptr;
+    int rowsDone = 0;
+};
+
+namespace {
+
+[[noreturn]] void jumpBack(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void quiet(png_structp, png_const_charp) {}
+
+// Sets the rows' layout once the header is in.
+void takeHeader(png_structp png, png_infop info)
+{
+    auto *s = static_cast<PngRegion::State *>(png_get_progressive_ptr(png));
+    const int type = png_get_color_type(png, info);
+    if (png_get_bit_depth(png, info) != 16 ||
+        (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_GRAY) ||
+        png_get_valid(png, info, PNG_INFO_tRNS) ||
+        png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+        return;
+    // Rows come out as 8-bit red, green and blue, rounded, and a filler byte
+    // of 0xff, in the order of Format_RGB32's words.
+    if (type == PNG_COLOR_TYPE_GRAY)
+        png_set_gray_to_rgb(png);
+    png_set_scale_16(png);
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        png_set_bgr(png);
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    } else {
+        png_set_filler(png, 0xff, PNG_FILLER_BEFORE);
+    }
+    png_read_update_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(width) * 4)
+        return;
+    // The image data's checksums are checked beside the decode.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
+    s->size = QSize(int(width), int(png_get_image_height(png, info)));
+    s->ready = true;
+}
+
+// Copies the shown part of each decoded row out while it is in the cache.
+void takeRow(png_structp png, png_bytep row, png_uint_32 number, int)
+{
+    auto *s = static_cast<PngRegion::State *>(png_get_progressive_ptr(png));
+    const int y = int(number);
+    if (!row || y < s->region.y() || y >= s->region.bottom() + 1)
+        return;
+    const std::size_t stride = std::size_t(s->region.width()) * 4;
+    std::memcpy(s->pixels + std::size_t(y - s->region.y()) * stride,
+                row + std::size_t(s->region.x()) * 4, stride);
+    ++s->rowsDone;
+}
+
+// Where the data of the first IDAT chunk starts: everything before it is the
+// header. Zero when the chunks run past the end of the file first.
+std::size_t imageDataStart(const unsigned char *data, std::size_t length)
+{
+    std::size_t at = 8;
+    while (length - at >= 8) {
+        const std::size_t chunk = png_get_uint_32(data + at);
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0)
+            return at + 8;
+        if (chunk > length - at - 8 || length - at - 8 - chunk < 4)
+            return 0;
+        at += 12 + chunk;
+    }
+    return 0;
+}
+
+// Whether every image data chunk from at onwards holds the checksum it was
+// written with. libpng would check them one by one as it decodes them; here
+// they are checked on another core meanwhile, the same check for the same
+// outcome.
+bool imageDataIntact(const unsigned char *data, std::size_t length, std::size_t at)
+{
+    while (length - at >= 12) {
+        const std::size_t chunk = png_get_uint_32(data + at);
+        if (std::memcmp(data + at + 4, "IDAT", 4) != 0)
+            return true;
+        if (chunk > length - at - 12)
+            return true; // cut short: the decoder finds that itself
+        const uLong sum = crc32_z(crc32_z(0, nullptr, 0), data + at + 4, chunk + 4);
+        if (sum != png_get_uint_32(data + at + 8 + chunk))
+            return false;
+        at += 12 + chunk;
+    }
+    return true;
+}
+
+// Hands the mapped file on to libpng's progressive reader as it is, without
+// a copy, in small steps up to end or until done() holds. Only called where a
+// setjmp catches libpng's errors.
+template <typename Done> void feed(PngRegion::State &s, std::size_t end, Done done)
+{
+    constexpr std::size_t Step = 64 * 1024;
+    while (s.offset < end && !done()) {
+        const std::size_t count = std::min(Step, end - s.offset);
+        png_process_data(s.png, s.info, const_cast<png_bytep>(s.data + s.offset), count);
+        s.offset += count;
+    }
+}
+
+} // namespace
+
+PngRegion::PngRegion() : m(std::make_unique<State>()) {}
+
+PngRegion::~PngRegion()
+{
+    if (m->png)
+        png_destroy_read_struct(&m->png, m->info ? &m->info : nullptr, nullptr);
+}
+
+bool PngRegion::open(const QString &path)
+{
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly) || m_file.size() < 8)
+        return false;
+    State &s = *m;
+    s.data = m_file.map(0, m_file.size());
+    if (!s.data)
+        return false;
+    s.length = std::size_t(m_file.size());
+    if (png_sig_cmp(s.data, 0, 8) != 0)
+        return false;
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, quiet);
+    if (!s.png)
+        return false;
+    s.info = png_create_info_struct(s.png);
+    if (!s.info)
+        return false;
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+    // The header alone, up to the image data, so that the reader calls
+    // takeHeader before any row.
+    const std::size_t header = imageDataStart(s.data, s.length);
+    if (header == 0)
+        return false;
+    png_set_progressive_read_fn(s.png, &s, takeHeader, takeRow, nullptr);
+    feed(s, header, [] { return false; });
+    return s.ready;
+}
+
+QSize PngRegion::size() const
+{
+    return m->ready ? m->size : QSize();
+}
+
+QImage PngRegion::decode(QRect region, HugeBuffer &buffer)
+{
+    State &s = *m;
+    if (!s.ready || !QRect(QPoint(0, 0), s.size).contains(region) || region.isEmpty())
+        return {};
+    s.ready = false;
+    const std::size_t stride = std::size_t(region.width()) * 4;
+    s.pixels = buffer.reserve(stride * std::size_t(region.height()));
+    if (!s.pixels)
+        return {};
+    s.region = region;
+    s.rowsDone = 0;
+    // The header was read up to the first image data chunk's own header.
+    auto intact = std::async(std::launch::async | std::launch::deferred, imageDataIntact, s.data,
+                             s.length, s.offset - 8);
+    if (setjmp(png_jmpbuf(s.png))) {
+        intact.wait();
+        return {};
+    }
+    // Rows can only be had in order: those above are decoded and dropped,
+    // and decoding stops soon after the last one shown.
+    feed(s, s.length, [&s] { return s.rowsDone == s.region.height(); });
+    if (!intact.get() || s.rowsDone < region.height())
+        return {};
+    return QImage(s.pixels, region.width(), region.height(), qsizetype(stride),
+                  QImage::Format_RGB32);
+}
+
+} // namespace vellicor::platform
