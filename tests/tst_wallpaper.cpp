@@ -649,6 +649,11 @@ void TestWallpaper::x11CoversAndCentres_data()
     QTest::newRow("wide JPEG") << "wide.jpg" << 4.5 << 2.25 << 0.22;
     QTest::newRow("tall JPEG") << "tall.jpg" << 2.25 << 4.5 << 0.22;
     QTest::newRow("wide PNG") << "wide.png" << 3.0 << 1.0 << 0.3;
+    // 72 pixels wider than the screen at its height: shown unscaled, cut 36
+    // pixels from each side, where no JPEG block ends. The decoder cuts on
+    // block edges, so its rows are longer than the screen's.
+    QTest::newRow("JPEG a little wider than the screen")
+        << "a-little-wider.jpg" << 1.05625 << 1.0 << 0.01;
 }
 
 void TestWallpaper::x11CoversAndCentres()

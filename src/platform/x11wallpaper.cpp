@@ -99,6 +99,11 @@ std::optional<PixelFormat> rootPixelFormat(xcb_connection_t *c, const xcb_screen
 QImage toServerPixels(const QImage &picture, const PixelFormat &f)
 {
     QImage image = picture.convertToFormat(f.format);
+    // The server takes rows padded to 32 bits and nothing more. A view into
+    // a larger decode (a JPEG is cut on its block edges) has longer rows:
+    // those are packed.
+    if (image.bytesPerLine() != (qsizetype(image.width()) * image.depth() + 31) / 32 * 4)
+        image = image.copy();
     if (f.redLow)
         image = std::move(image).rgbSwapped();
     if (f.swapBytes) {
