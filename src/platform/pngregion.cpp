@@ -102,8 +102,10 @@ std::size_t imageDataStart(const unsigned char *data, std::size_t length)
 
 // Whether every image data chunk from at onwards holds the checksum it was
 // written with. libpng would check them one by one as it decodes them; here
-// they are checked on another core meanwhile, the same check for the same
-// outcome.
+// they are checked on another core meanwhile, so a picture whose image data
+// is damaged is refused as before. What follows the image data is not read
+// once the last row is in, so damage there (a cut or broken end chunk) no
+// longer costs a picture that is whole.
 bool imageDataIntact(const unsigned char *data, std::size_t length, std::size_t at)
 {
     while (length - at >= 12) {
