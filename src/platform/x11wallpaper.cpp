@@ -523,9 +523,11 @@ std::variant<Display, WallpaperOutcome> openDisplay()
 }
 
 // The picture scaled to cover each monitor, in the server's pixels; empty,
-// and the reason in *why, when it cannot be decoded.
+// and the reason in *why, when it cannot be decoded. Pictures to be held
+// until a later change own their pixels: a view into a larger decode would
+// hold all of it.
 QList<Placed> render(const QString &path, const QList<QRect> &monitors,
-                     const PixelFormat &format, QString *why)
+                     const PixelFormat &format, QString *why, bool held = false)
 {
     // Each monitor gets the picture scaled to cover it; monitors of one size
     // share a copy.
@@ -537,8 +539,11 @@ QList<Placed> render(const QString &path, const QList<QRect> &monitors,
     QList<QImage> covering = readCoveringEach(path, sizes, why);
     if (covering.isEmpty())
         return {};
-    for (QImage &image : covering)
+    for (QImage &image : covering) {
         image = toServerPixels(image, format);
+        if (held)
+            image.detach(); // copies a view's pixels out of what it views
+    }
     QList<Placed> pictures;
     for (const QRect &m : monitors)
         pictures.append({m.topLeft(), covering.at(sizes.indexOf(m.size()))});
@@ -596,7 +601,7 @@ void X11WallpaperSetter::prepare(const QString &path, X11PreparedPicture &prepar
     // Taken before the decode: a change during it shows as a different stamp.
     const std::optional<FileStamp> stamp = FileStamp::of(path);
     QString why;
-    QList<Placed> pictures = render(path, d->monitors, d->format, &why);
+    QList<Placed> pictures = render(path, d->monitors, d->format, &why, true);
     if (pictures.isEmpty())
         return; // told when the picture is set
     std::lock_guard lock(prepared.mutex);
