@@ -192,7 +192,7 @@ std::optional<QList<QImage>> coverFromPng(const QString &path, const QList<QSize
         return QList<QImage>();
     }
     auto buffer = std::make_shared<HugeBuffer>();
-    QImage decoded = owningBuffer(png.decode(QRect(QPoint(0, 0), size), *buffer), buffer);
+    QImage decoded = owningBuffer(png.decode(*buffer), buffer);
     if (decoded.isNull())
         return std::nullopt;
     if (const QSize scaled = coveringSize(size, screens); scaled != size)

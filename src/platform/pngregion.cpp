@@ -26,7 +26,6 @@ struct PngRegion::State {
     QSize size;
     bool ready = false;
     // Where the rows of a decode go.
-    QRect region;
     unsigned char *pixels = nullptr;
     int rowsDone = 0;
 };
@@ -71,16 +70,14 @@ void takeHeader(png_structp png, png_infop info)
     s->ready = true;
 }
 
-// Copies the shown part of each decoded row out while it is in the cache.
+// Copies each decoded row out while it is in the cache.
 void takeRow(png_structp png, png_bytep row, png_uint_32 number, int)
 {
     auto *s = static_cast<PngRegion::State *>(png_get_progressive_ptr(png));
-    const int y = int(number);
-    if (!row || y < s->region.y() || y >= s->region.bottom() + 1)
+    if (!row || !s->pixels || number >= png_uint_32(s->size.height()))
         return;
-    const std::size_t stride = std::size_t(s->region.width()) * 4;
-    std::memcpy(s->pixels + std::size_t(y - s->region.y()) * stride,
-                row + std::size_t(s->region.x()) * 4, stride);
+    const std::size_t stride = std::size_t(s->size.width()) * 4;
+    std::memcpy(s->pixels + std::size_t(number) * stride, row, stride);
     ++s->rowsDone;
 }
 
@@ -180,17 +177,16 @@ QSize PngRegion::size() const
     return m->ready ? m->size : QSize();
 }
 
-QImage PngRegion::decode(QRect region, HugeBuffer &buffer)
+QImage PngRegion::decode(HugeBuffer &buffer)
 {
     State &s = *m;
-    if (!s.ready || !QRect(QPoint(0, 0), s.size).contains(region) || region.isEmpty())
+    if (!s.ready)
         return {};
     s.ready = false;
-    const std::size_t stride = std::size_t(region.width()) * 4;
-    s.pixels = buffer.reserve(stride * std::size_t(region.height()));
+    const std::size_t stride = std::size_t(s.size.width()) * 4;
+    s.pixels = buffer.reserve(stride * std::size_t(s.size.height()));
     if (!s.pixels)
         return {};
-    s.region = region;
     s.rowsDone = 0;
     // The header was read up to the first image data chunk's own header.
     auto intact = std::async(std::launch::async | std::launch::deferred, imageDataIntact, s.data,
@@ -199,12 +195,11 @@ QImage PngRegion::decode(QRect region, HugeBuffer &buffer)
         intact.wait();
         return {};
     }
-    // Rows can only be had in order: those above are decoded and dropped,
-    // and decoding stops soon after the last one shown.
-    feed(s, s.length, [&s] { return s.rowsDone == s.region.height(); });
-    if (!intact.get() || s.rowsDone < region.height())
+    // Decoding stops soon after the last row, before what follows the data.
+    feed(s, s.length, [&s] { return s.rowsDone == s.size.height(); });
+    if (!intact.get() || s.rowsDone < s.size.height())
         return {};
-    return QImage(s.pixels, region.width(), region.height(), qsizetype(stride),
+    return QImage(s.pixels, s.size.width(), s.size.height(), qsizetype(stride),
                   QImage::Format_RGB32);
 }
 

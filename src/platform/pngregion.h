@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QRect>
 #include <QSize>
 
 #include <memory>
@@ -14,8 +13,8 @@ class HugeBuffer;
 // An opaque 16-bit PNG decoded straight through libpng, row by row, into the
 // 32-bit layout of QImage::Format_RGB32, its samples rounded to 8 bits. Qt
 // decodes such a picture whole at 16 bits a sample, 8 bytes a pixel, and
-// converts it afterwards. The rows asked for are copied out of each decoded
-// row, and decoding stops after the last of them. Every other kind of PNG,
+// converts it afterwards. Decoding stops after the last row. Every other
+// kind of PNG,
 // which Qt decodes at 8 bits or scales while decoding, is left to Qt: open()
 // refuses it, as it refuses transparency and interlacing.
 class PngRegion {
@@ -29,9 +28,9 @@ public:
     // or the picture is of a kind this reader leaves to Qt.
     bool open(const QString &path);
     QSize size() const;
-    // The region decoded into buffer; a view into it, or a null image when
+    // The picture decoded into buffer; a view into it, or a null image when
     // the data is broken.
-    QImage decode(QRect region, HugeBuffer &buffer);
+    QImage decode(HugeBuffer &buffer);
 
     struct State; // libpng's, kept out of this header
 
