@@ -5,7 +5,7 @@
 // The desktop is a stand-in, so only the program's own work is timed.
 //
 //   rotation_bench [Google Benchmark flags]
-#include "app/program.h"
+#include "base/program.h"
 #include "platform/fake/fakes.h"
 #include "rotation/engine.h"
 #include "state/module1.h"

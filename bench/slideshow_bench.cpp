@@ -4,7 +4,7 @@
 // decode done at the tick (the slide decoded ahead thrown away first).
 //
 //   slideshow_bench [Google Benchmark flags]
-#include "app/program.h"
+#include "base/program.h"
 #include "platform/fake/fakes.h"
 #include "slideshow/engine.h"
 #include "slideshow/slideloader.h"

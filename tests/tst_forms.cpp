@@ -1,4 +1,4 @@
-#include "app/program.h"
+#include "base/program.h"
 #include "platform/fake/fakes.h"
 #include "support/programfixture.h"
 #include "support/testsupport.h"

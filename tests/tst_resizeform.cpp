@@ -1,4 +1,4 @@
-#include "app/program.h"
+#include "base/program.h"
 #include "layout/resize.h"
 #include "layout/scalableform.h"
 #include "platform/fake/fakes.h"

@@ -1,5 +1,5 @@
 #include "app/commandline.h"
-#include "app/program.h"
+#include "base/program.h"
 #include "app/realservices.h"
 #include "app/shell.h"
 #include "app/singleinstance.h"

@@ -1,7 +1,7 @@
 #include "shell.h"
 
-#include "notices.h"
-#include "program.h"
+#include "base/notices.h"
+#include "base/program.h"
 #include "platform/desktop.h"
 #include "platform/tray.h"
 #include "rotation/delay.h"

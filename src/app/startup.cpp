@@ -1,9 +1,9 @@
 #include "startup.h"
 
-#include "app/notices.h"
+#include "base/notices.h"
 #include "platform/wallpaper.h"
 #include "browse/folderlisting.h"
-#include "program.h"
+#include "base/program.h"
 #include "rotation/delay.h"
 #include "rotation/engine.h"
 #include "shell.h"

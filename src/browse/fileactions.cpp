@@ -1,6 +1,6 @@
 #include "fileactions.h"
 
-#include "app/program.h"
+#include "base/program.h"
 #include "browse/folderlisting.h"
 #include "browse/history.h"
 #include "browse/preview.h"

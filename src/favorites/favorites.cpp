@@ -1,6 +1,6 @@
 #include "favorites.h"
 
-#include "app/program.h"
+#include "base/program.h"
 #include "browse/preview.h"
 #include "platform/dialogs.h"
 #include "rotation/delay.h"

@@ -1,7 +1,7 @@
 #include "delay.h"
 
-#include "app/notices.h"
-#include "app/program.h"
+#include "base/notices.h"
+#include "base/program.h"
 #include "browse/preview.h"
 #include "rotation/countdown.h"
 #include "rotation/engine.h"

@@ -1,7 +1,7 @@
 #include "engine.h"
 
-#include "app/notices.h"
-#include "app/program.h"
+#include "base/notices.h"
+#include "base/program.h"
 #include "app/startup.h"
 #include "browse/folderlisting.h"
 #include "browse/preview.h"

@@ -1,7 +1,7 @@
 #include "nextpicture.h"
 
-#include "app/notices.h"
-#include "app/program.h"
+#include "base/notices.h"
+#include "base/program.h"
 #include "browse/folderlisting.h"
 #include "browse/imageprobe.h"
 #include "platform/wallpaper.h"

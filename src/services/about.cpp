@@ -1,6 +1,6 @@
 #include "about.h"
 
-#include "app/program.h"
+#include "base/program.h"
 #include "platform/dialogs.h"
 #include "platform/tray.h"
 #include "ui/form1.h"

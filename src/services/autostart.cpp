@@ -1,6 +1,6 @@
 #include "autostart.h"
 
-#include "app/program.h"
+#include "base/program.h"
 #include "desktopentry.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"

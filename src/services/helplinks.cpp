@@ -1,6 +1,6 @@
 #include "helplinks.h"
 
-#include "app/program.h"
+#include "base/program.h"
 #include "makerserver.h"
 #include "platform/desktop.h"
 

@@ -1,6 +1,6 @@
 #include "updatecheck.h"
 
-#include "app/program.h"
+#include "base/program.h"
 #include "makerserver.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"

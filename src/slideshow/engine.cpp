@@ -1,6 +1,6 @@
 #include "engine.h"
 
-#include "app/program.h"
+#include "base/program.h"
 #include "browse/folderlisting.h"
 #include "browse/preview.h"
 #include "slideloader.h"

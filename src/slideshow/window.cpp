@@ -1,7 +1,7 @@
 #include "window.h"
 
-#include "app/notices.h"
-#include "app/program.h"
+#include "base/notices.h"
+#include "base/program.h"
 #include "app/startup.h"
 #include "engine.h"
 #include "platform/dialogs.h"

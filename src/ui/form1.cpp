@@ -1,6 +1,6 @@
 #include "form1.h"
 
-#include "app/program.h"
+#include "base/program.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "browse/fileactions.h"

@@ -1,6 +1,6 @@
 #include "form3.h"
 
-#include "app/program.h"
+#include "base/program.h"
 #include "app/shell.h"
 #include "browse/fileactions.h"
 #include "browse/history.h"

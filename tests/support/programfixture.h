@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/program.h"
+#include "base/program.h"
 #include "platform/fake/fakes.h"
 #include "support/input.h"
 #include "support/testsupport.h"

@@ -1,6 +1,6 @@
 #include "program.h"
 
-#include "app/notices.h"
+#include "base/notices.h"
 #include "platform/wallpaper.h"
 #include "rotation/engine.h"
 
