@@ -88,6 +88,20 @@ bool appendLines(const QString &path, const QStringList &lines, int *error)
     return report(posixfile::appendToFile(QFile::encodeName(path), encode(lines)), error);
 }
 
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+QString lineBreakRefusal(const QString &name, const QString &fileName)
+{
+    QString shown = name;
+    shown.replace(u'\r', u'\u240D').replace(u'\n', u'\u240A');
+    return QStringLiteral("The name %1 holds a line break, which %2 cannot store: it keeps one "
+                          "name per line. Nothing was written; %2 is as it was.")
+        .arg(shown, fileName);
+}
+
 QString failureText(int error)
 {
     if (error == ENOSPC || error == EDQUOT)

@@ -37,6 +37,14 @@ bool writeLines(const QString &path, const QStringList &lines, int *error = null
 // writeLines does.
 bool appendLines(const QString &path, const QStringList &lines, int *error = nullptr);
 
+// True when text holds a carriage return or a line feed: such a name or path
+// would become two lines of a line-based file, so it is never written to one.
+bool holdsLineBreak(const QString &text);
+
+// The box text refusing to write such a name into a line-based file: what
+// was refused, which file, and that the file was left as it was.
+QString lineBreakRefusal(const QString &name, const QString &fileName);
+
 // A failure of writeLines or appendLines in words for the user: "The disk is
 // full" for a full disk or an exhausted quota, the system's text otherwise.
 QString failureText(int error);
