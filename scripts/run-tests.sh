@@ -22,4 +22,5 @@ chmod 700 "$XDG_RUNTIME_DIR"
 start_xvfb "$scratch/xvfb.log" || { echo "Xvfb did not start:" >&2; cat "$scratch/xvfb.log" >&2; }
 xvfb_pid=$XVFB_PID
 
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# Further arguments go to ctest, for example -R tst_fileactions.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${@:2}"
