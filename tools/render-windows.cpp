@@ -2,7 +2,7 @@
 // settings their load handlers and the start-up make to them, into
 // <folder>/form1.png ... form5.png. Run it under QT_QPA_PLATFORM=offscreen:
 // render-windows <folder>
-#include "app/program.h"
+#include "base/program.h"
 #include "platform/fake/fakes.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
