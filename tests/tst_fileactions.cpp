@@ -6,6 +6,7 @@
 #include "ui/folderlist.h"
 #include "ui/form3.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -74,6 +75,7 @@ private slots:
     void renameRefusesNamesOutsideTheFolder_data();
     void renameRefusesNamesOutsideTheFolder();
     void deleteAsksFirst();
+    void deleteQuestionDefaultsToNo();
     void deleteOfTheOnlyPicture();
     void deleteFailureIsToldAndNotLogged();
     void menuAnswers_data();
@@ -208,6 +210,7 @@ void TestFileActions::deleteAsksFirst()
     QCOMPARE(box.text, QStringLiteral("Are you sure you want to delete \rb.jpg\r\rCaution!! This is "
                                       "will permamently delete this file from your hard drive."));
     QCOMPARE(box.buttons, Buttons::YesNo);
+    QCOMPARE(box.defaultButton, std::optional(Answer::No));
     QCOMPARE(s.onDisk().size(), 2);
     QVERIFY(s.form1->Timer1->isActive());
 
@@ -219,6 +222,42 @@ void TestFileActions::deleteAsksFirst()
     QVERIFY(log[0].endsWith("  Deleted: " + s.f.picture(QStringLiteral("b.jpg")).toUtf8() + '\r'));
     QCOMPARE(s.f.data(QStringLiteral("LastHistoryFile.txt")), QByteArray(" 1 \r\n"));
     QVERIFY(s.form1->Timer1->isActive());
+}
+
+void TestFileActions::deleteQuestionDefaultsToNo()
+{
+    // The real box this time: Enter on the question keeps the file.
+    platform::QtDialogs realDialogs; // outlives the program that uses it
+    test::ProgramFixture f;
+    f.addPicture(QStringLiteral("a.jpg"));
+    f.setSettings("5", "0", "1");
+    platform::Services services = f.fakes.services();
+    f.program = std::make_unique<Program>(platform::Services{
+        realDialogs, services.wallpaper, services.desktop, services.tray, services.clock,
+        services.random, services.network});
+    ui::Form1 &form1 = f.startShown();
+    form1.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form1));
+    test::clickRow(*form1.File1, 0);
+    QCOMPARE(form1.File1->fileName(), QStringLiteral("a.jpg"));
+
+    QString title;
+    QTimer enter;
+    enter.setInterval(10);
+    QObject::connect(&enter, &QTimer::timeout, &enter, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        enter.stop();
+        title = box->windowTitle();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    enter.start();
+    QTest::mouseClick(form1.Command2, Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("DELETE"));
+    QVERIFY(QFile::exists(f.picture(QStringLiteral("a.jpg"))));
+    QVERIFY(!QFile::exists(f.dataFile(QStringLiteral("DeleteHistory.txt"))));
+    QVERIFY(form1.Timer1->isActive());
 }
 
 void TestFileActions::deleteOfTheOnlyPicture()

@@ -190,11 +190,12 @@ private:
     void remove()
     {
         const QString failureTitle = QStringLiteral("ERROR DELETING FILE");
+        // The deletion is for good: Enter answers No.
         const Answer answer = m_dialogs.message(
             QStringLiteral("Are you sure you want to delete \r") + m_state.SelectedItem +
                 QStringLiteral("\r\rCaution!! This is will permamently delete this file from your "
                                "hard drive."),
-            Icon::None, Buttons::YesNo, QStringLiteral("DELETE"));
+            Icon::None, Buttons::YesNo, QStringLiteral("DELETE"), Answer::No);
         if (answer != Answer::Yes)
             return;
         const QString path = highlightedPath();

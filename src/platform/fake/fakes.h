@@ -26,17 +26,20 @@ struct Box {
     Buttons buttons = Buttons::Ok;
     QString title;
     QString defaultAnswer;
+    std::optional<Answer> defaultButton; // the button Enter presses, when not the usual one
 };
 
 class FakeDialogs final : public Dialogs {
 public:
-    Answer message(const QString &text, Icon icon, Buttons buttons, const QString &title) override;
+    Answer message(const QString &text, Icon icon, Buttons buttons, const QString &title,
+                   std::optional<Answer> defaultButton = std::nullopt) override;
     QString input(const QString &prompt, const QString &title, const QString &defaultAnswer) override;
     void notice(const QString &text, const QString &) override { notices.append(text); }
 
     QStringList notices;            // texts of the boxes nothing waits on
     QList<Box> boxes;               // every box shown, in order
-    std::deque<Answer> answers;     // next answers of message boxes; unscripted: OK, or No
+    std::deque<Answer> answers;     // next answers of message boxes; unscripted: the default
+                                    // button, else OK, or No
     std::deque<QString> inputs;     // next answers of input boxes; unscripted: cancelled
     std::function<void(const Box &)> onBox; // runs while a box is "open"
 };
