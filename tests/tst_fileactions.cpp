@@ -82,6 +82,7 @@ private slots:
     void menuAnswers();
     void nothingSelected();
     void editTwice();
+    void editWithoutAnOpener();
     void excludeReversesAndCollapses_data();
     void excludeReversesAndCollapses();
     void logThatCannotBeWrittenIsNamed();
@@ -363,6 +364,31 @@ void TestFileActions::editTwice()
     const QString path = s.f.picture(QStringLiteral("a b.jpg"));
     QCOMPARE(s.f.fakes.desktop.openedPaths, (QStringList{path, path}));
     QCOMPARE(s.f.data(QStringLiteral("EditHistory.txt")).count("  Edited File: "), 2);
+}
+
+void TestFileActions::editWithoutAnOpener()
+{
+    Started s({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    s.select(QStringLiteral("b.jpg"));
+    s.f.fakes.desktop.openerInstalled = false;
+    const int changes = s.f.fakes.wallpaper.set.size();
+    s.f.fakes.dialogs.answers = {Answer::Ok}; // the edit notice
+    QTest::mouseClick(s.form1->Command4, Qt::LeftButton);
+    QCOMPARE(s.titles(), (QStringList{"EDIT", "CANNOT OPEN"}));
+    const QString told = s.f.fakes.dialogs.boxes[1].text;
+    QVERIFY2(told.contains(s.f.picture(QStringLiteral("b.jpg"))) && told.contains(u"xdg-utils"),
+             qPrintable(told));
+    // Not edited: nothing logged or recorded, and the wallpaper stays.
+    QVERIFY(!QFile::exists(s.f.dataFile(QStringLiteral("EditHistory.txt"))));
+    QVERIFY(!QFile::exists(s.f.dataFile(QStringLiteral("LastHistoryFile.txt"))));
+    QCOMPARE(s.f.fakes.wallpaper.set.size(), changes);
+    QVERIFY(s.form1->Timer1->isActive());
+
+    // Once an opener is there, the same click edits and logs.
+    s.f.fakes.desktop.openerInstalled = true;
+    QTest::mouseClick(s.form1->Command4, Qt::LeftButton);
+    QCOMPARE(s.f.fakes.desktop.openedPaths, QStringList{s.f.picture(QStringLiteral("b.jpg"))});
+    QCOMPARE(s.f.data(QStringLiteral("EditHistory.txt")).count("  Edited File: "), 1);
 }
 
 void TestFileActions::excludeReversesAndCollapses_data()

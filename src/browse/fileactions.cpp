@@ -1,5 +1,6 @@
 #include "fileactions.h"
 
+#include "base/opening.h"
 #include "base/program.h"
 #include "browse/folderlisting.h"
 #include "browse/history.h"
@@ -226,7 +227,9 @@ private:
         }
         m_program.services.desktop.setClipboardText(m_source.dir->path());
         m_state.OldPath = highlightedPath();
-        m_program.services.desktop.openPath(m_state.OldPath);
+        // Without an opener the picture was never edited: nothing to log or record.
+        if (!OpenPath(m_program, m_state.OldPath))
+            return;
         finish(Edited, QString());
     }
 

@@ -63,18 +63,27 @@ public:
 
 class FakeDesktop final : public Desktop {
 public:
-    void openUrl(const QUrl &url) override { urls.append(url); }
-    void openPath(const QString &path) override { openedPaths.append(path); }
-    void openTextFile(const QString &path) override { textFiles.append(path); }
+    bool openUrl(const QUrl &url) override { return opened(urls, url); }
+    bool openPath(const QString &path) override { return opened(openedPaths, path); }
+    bool openTextFile(const QString &path) override { return opened(textFiles, path); }
     void minimizeAllWindows() override { ++minimizeAllCount; }
     void setClipboardText(const QString &text) override { clipboard = text; }
     void forgetMinimisedStart(QWindow *) override {}
 
-    QList<QUrl> urls;
+    bool openerInstalled = true; // false: every open fails, as without xdg-open
+    QList<QUrl> urls;            // what was handed on, in order
     QStringList openedPaths;
     QStringList textFiles;
     int minimizeAllCount = 0;
     QString clipboard;
+
+private:
+    template <typename List, typename Item> bool opened(List &list, const Item &item)
+    {
+        if (openerInstalled)
+            list.append(item);
+        return openerInstalled;
+    }
 };
 
 class FakeTray final : public Tray {
