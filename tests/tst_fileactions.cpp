@@ -102,9 +102,13 @@ void TestFileActions::renameCompletesTheExtension_data()
     QTest::newRow("beach") << "Sunset.JPG" << "Sunset" << "beach" << "beach.JPG";
     QTest::newRow("beach.jpg") << "Sunset.JPG" << "Sunset" << "beach.jpg" << "beach.jpg";
     QTest::newRow("ab") << "Sunset.JPG" << "Sunset" << "ab" << "ab.JPG";
-    QTest::newRow("x.png") << "Sunset.JPG" << "Sunset" << "x.png" << "x.png.JPG";
-    QTest::newRow("jpeg: beach.") << "sunset.jpeg" << "sunset." << "beach." << "beach.jpeg";
-    QTest::newRow("jpeg: beach") << "sunset.jpeg" << "sunset." << "beach" << "beachjpeg";
+    QTest::newRow("another picture extension") << "Sunset.JPG" << "Sunset" << "x.GIF" << "x.GIF";
+    QTest::newRow("not a picture extension") << "Sunset.JPG" << "Sunset" << "x.txt" << "x.txt.JPG";
+    QTest::newRow("jpeg: beach") << "sunset.jpeg" << "sunset" << "beach" << "beach.jpeg";
+    QTest::newRow("jpeg: beach.") << "sunset.jpeg" << "sunset" << "beach." << "beach.jpeg";
+    QTest::newRow("JPEG: beach") << "SUNSET.JPEG" << "SUNSET" << "beach" << "beach.JPEG";
+    QTest::newRow("JPEG: beach.jpeg") << "SUNSET.JPEG" << "SUNSET" << "beach.jpeg" << "beach.jpeg";
+    QTest::newRow("last dot") << "a.b.jpg" << "a.b" << "c" << "c.jpg";
     QTest::newRow("case of its own name") << "sunset.jpg" << "sunset" << "Sunset" << "Sunset.jpg";
 }
 

@@ -4,6 +4,7 @@
 #include "base/program.h"
 #include "browse/folderlisting.h"
 #include "browse/history.h"
+#include "browse/newname.h"
 #include "browse/preview.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
@@ -145,12 +146,12 @@ private:
     {
         const QString failureTitle = QStringLiteral("ERROR RENAMING FILE");
         const QString selected = m_state.SelectedItem;
-        const QString extension = selected.right(4);
+        const QString extension = extensionOf(selected);
         QString offered = selected;
         for (;;) {
             m_state.NewFileName = m_dialogs.input(QStringLiteral("Enter new filename"),
                                                   QStringLiteral("Rename"),
-                                                  offered.left(qMax(0, offered.size() - 4)));
+                                                  withoutExtension(offered));
             const QString typed = m_state.NewFileName;
             if (typed.isEmpty())
                 return;
@@ -167,8 +168,7 @@ private:
                                   Icon::Exclamation, Buttons::Ok, QStringLiteral("Rename"));
                 continue;
             }
-            if (typed.size() < 4 || typed.right(4).compare(extension, Qt::CaseInsensitive) != 0)
-                m_state.NewFileName += extension;
+            m_state.NewFileName = completedName(typed, extension);
             const QString savedFolder = m_source.dir->path();
             const QString from = joinPath(savedFolder, selected);
             const QString to = joinPath(savedFolder, m_state.NewFileName);
