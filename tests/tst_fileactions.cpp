@@ -9,6 +9,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace vellicor;
 using platform::Answer;
@@ -21,6 +25,33 @@ Q_DECLARE_METATYPE(Answer)
 namespace {
 
 const QByteArray Separator(46, '-');
+
+// Sets or clears a file's append-only flag; false where that is not allowed.
+bool setAppendOnly(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Clears the flag again, so that the temporary home can be removed.
+struct AppendOnly {
+    QString path;
+    bool set;
+    ~AppendOnly()
+    {
+        if (set)
+            setAppendOnly(path, false);
+    }
+};
 
 // A program started on a folder of pictures, its main window shown and active.
 struct Started {
@@ -85,6 +116,8 @@ private slots:
     void editWithoutAnOpener();
     void excludeReversesAndCollapses_data();
     void excludeReversesAndCollapses();
+    void excludeThatCannotBeWritten_data();
+    void excludeThatCannotBeWritten();
     void logThatCannotBeWrittenIsNamed();
     void viewHistoryReversesTheLog();
     void viewHistoryOfBlankAndMissingLogs();
@@ -431,6 +464,44 @@ void TestFileActions::excludeReversesAndCollapses()
     QCOMPARE(s.f.data(QStringLiteral("Exclude.txt")), after);
     // No log and no record for an exclusion.
     QVERIFY(!QFile::exists(s.f.dataFile(QStringLiteral("LastHistoryFile.txt"))));
+    QVERIFY(s.form1->Timer1->isActive());
+}
+
+void TestFileActions::excludeThatCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("disk full") << true << "The disk is full";
+    // Takes appends but cannot be replaced: a list first appended to and then
+    // rewritten would keep half of the change.
+    QTest::newRow("append-only list") << false << "Operation not permitted";
+}
+
+void TestFileActions::excludeThatCannotBeWritten()
+{
+    QFETCH(bool, diskFull);
+    QFETCH(QString, why);
+    Started s({QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    const QByteArray before("x.jpg\r\nc.jpg\r\n");
+    s.f.setData(QStringLiteral("Exclude.txt"), before);
+    const QString list = s.f.dataFile(QStringLiteral("Exclude.txt"));
+    AppendOnly appendOnly{list, !diskFull && setAppendOnly(list, true)};
+    if (!diskFull && !appendOnly.set)
+        QSKIP("append-only files need CAP_LINUX_IMMUTABLE and a file system that has them");
+    s.select(QStringLiteral("b.jpg"));
+    s.f.fakes.dialogs.answers = {Answer::Yes};
+    s.f.fakes.dialogs.onBox = [&](const Box &) {
+        if (diskFull)
+            textfile::failWritesForTests(ENOSPC);
+    };
+    QTest::mouseClick(s.form1->Command5, Qt::LeftButton);
+    textfile::failWritesForTests(0);
+    QCOMPARE(s.f.data(QStringLiteral("Exclude.txt")), before);
+    QCOMPARE(s.titles(), (QStringList{"EXCLUDE", "EXCLUDE"}));
+    const QString told = s.f.fakes.dialogs.boxes[1].text;
+    QVERIFY2(told.contains(list) && told.contains(why) &&
+                 told.contains(u"b.jpg has not been excluded"),
+             qPrintable(told));
     QVERIFY(s.form1->Timer1->isActive());
 }
 
