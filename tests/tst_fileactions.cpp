@@ -1,6 +1,7 @@
 // Rename, delete, edit and exclude through the buttons, the right-button menu
 // and the History menus, as a user does them.
 
+#include "browse/fileactions.h"
 #include "support/programfixture.h"
 #include "ui/filelist.h"
 #include "ui/folderlist.h"
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
+#include <cstdio>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -105,6 +107,12 @@ private slots:
     void renameNeverReplacesAnotherFile();
     void renameRefusesNamesOutsideTheFolder_data();
     void renameRefusesNamesOutsideTheFolder();
+    void actsOnTheFileItShowed_data();
+    void actsOnTheFileItShowed();
+    void leavesAReplacedFileAlone_data();
+    void leavesAReplacedFileAlone();
+    void lineBreakNamesAreRefused_data();
+    void lineBreakNamesAreRefused();
     void deleteAsksFirst();
     void deleteQuestionDefaultsToNo();
     void deleteOfTheOnlyPicture();
@@ -219,6 +227,8 @@ void TestFileActions::renameRefusesNamesOutsideTheFolder_data()
     QTest::newRow("dot") << ".";
     QTest::newRow("absolute") << "/tmp/x.jpg";
     QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    QTest::newRow("line feed") << "a\nb";
+    QTest::newRow("carriage return") << "a\rb";
 }
 
 void TestFileActions::renameRefusesNamesOutsideTheFolder()
@@ -235,6 +245,161 @@ void TestFileActions::renameRefusesNamesOutsideTheFolder()
     QCOMPARE(s.onDisk(), QStringList{QStringLiteral("a.jpg")});
     QVERIFY(QDir(s.f.pictures() + QStringLiteral("/sub")).isEmpty());
     QVERIFY(!QFile::exists(QFileInfo(s.f.pictures()).path() + QStringLiteral("/escaped.jpg")));
+    QVERIFY(!QFile::exists(s.f.dataFile(QStringLiteral("RenameHistory.txt"))));
+}
+
+// The action buttons of the main window, by the action's letter code.
+static QPushButton *button(ui::Form1 &form1, int action)
+{
+    switch (action) {
+    case browse::Rename:
+        return form1.Command1;
+    case browse::Delete:
+        return form1.Command2;
+    case browse::Edit:
+        return form1.Command4;
+    default:
+        return form1.Command5;
+    }
+}
+
+// Answers the one question of each action: Yes, OK for the edit notice, a
+// name for the rename box.
+static void answerTheQuestion(platform::fake::FakeDialogs &dialogs, int action)
+{
+    dialogs.answers = {action == browse::Edit ? Answer::Ok : Answer::Yes};
+    dialogs.inputs = {QStringLiteral("renamed")};
+}
+
+void TestFileActions::actsOnTheFileItShowed_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QStringList>("left"); // the shown folder afterwards
+    QTest::addColumn<QString>("log");
+    QTest::newRow("DELETE") << int(browse::Delete) << QStringList{"a.jpg"} << "DeleteHistory.txt";
+    QTest::newRow("RENAME") << int(browse::Rename) << QStringList{"a.jpg", "renamed.jpg"}
+                            << "RenameHistory.txt";
+    QTest::newRow("EDIT") << int(browse::Edit) << QStringList{"a.jpg", "same.jpg"} << "EditHistory.txt";
+    QTest::newRow("EXCLUDE") << int(browse::Exclude) << QStringList{"a.jpg", "same.jpg"} << "Exclude.txt";
+}
+
+void TestFileActions::actsOnTheFileItShowed()
+{
+    QFETCH(int, action);
+    QFETCH(QStringList, left);
+    QFETCH(QString, log);
+    Started s({QStringLiteral("a.jpg"), QStringLiteral("same.jpg")});
+    // Another folder with a picture of the same name.
+    const QString other = s.f.home.path() + QStringLiteral("/other");
+    QDir().mkpath(other);
+    for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("same.jpg")})
+        QVERIFY(QFile::copy(s.f.picture(name), other + u'/' + name));
+    QFile::remove(s.f.dataFile(QStringLiteral("Exclude.txt")));
+    s.select(QStringLiteral("same.jpg"));
+    // While the question is open the window moves on to the other folder, as
+    // the watch for a returning folder does.
+    s.f.fakes.dialogs.onBox = [&](const Box &) {
+        if (s.f.fakes.dialogs.boxes.size() == 1)
+            s.form1->Dir1->setPath(other);
+    };
+    answerTheQuestion(s.f.fakes.dialogs, action);
+    QTest::mouseClick(button(*s.form1, action), Qt::LeftButton);
+
+    QCOMPARE(s.onDisk(), left);
+    QCOMPARE(QDir(other).entryList(QDir::Files, QDir::Name), (QStringList{"a.jpg", "same.jpg"}));
+    const QByteArray written = s.f.data(log);
+    if (action == browse::Exclude) {
+        QCOMPARE(written, QByteArray("same.jpg\r\n"));
+        return;
+    }
+    const QByteArray shown = s.f.picture(QStringLiteral("same.jpg")).toUtf8();
+    QVERIFY2(written.contains(": " + shown + '\r') && !written.contains(other.toUtf8()),
+             written.constData());
+    if (action == browse::Rename)
+        QVERIFY(written.contains("Modified File: " + s.f.picture(QStringLiteral("renamed.jpg")).toUtf8()));
+    if (action == browse::Edit) {
+        QCOMPARE(s.f.fakes.desktop.openedPaths, QStringList{QString::fromUtf8(shown)});
+        QCOMPARE(s.f.fakes.desktop.clipboard, s.f.pictures());
+    }
+}
+
+void TestFileActions::leavesAReplacedFileAlone_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("DELETE") << int(browse::Delete) << "DELETE" << "DeleteHistory.txt";
+    QTest::newRow("RENAME") << int(browse::Rename) << "Rename" << "RenameHistory.txt";
+    QTest::newRow("EDIT") << int(browse::Edit) << "EDIT" << "EditHistory.txt";
+    QTest::newRow("EXCLUDE") << int(browse::Exclude) << "EXCLUDE" << "Exclude.txt";
+}
+
+void TestFileActions::leavesAReplacedFileAlone()
+{
+    QFETCH(int, action);
+    QFETCH(QString, title);
+    QFETCH(QString, log);
+    Started s({QStringLiteral("a.jpg"), QStringLiteral("same.jpg")});
+    const QString path = s.f.picture(QStringLiteral("same.jpg"));
+    const QByteArray logBefore = s.f.data(log);
+    const int changes = s.f.fakes.wallpaper.set.size();
+    s.select(QStringLiteral("same.jpg"));
+    // While the question is open another file takes the name.
+    s.f.fakes.dialogs.onBox = [&](const Box &) {
+        if (s.f.fakes.dialogs.boxes.size() != 1)
+            return;
+        test::writeFile(path + QStringLiteral(".new"), "another file");
+        QCOMPARE(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                          QFile::encodeName(path).constData()), 0);
+    };
+    answerTheQuestion(s.f.fakes.dialogs, action);
+    QTest::mouseClick(button(*s.form1, action), Qt::LeftButton);
+
+    QCOMPARE(s.f.fakes.dialogs.boxes.size(), 2);
+    const Box &told = s.f.fakes.dialogs.boxes[1];
+    QCOMPARE(told.title, title);
+    QVERIFY2(told.text.contains(path) && told.text.contains(u"replaced") &&
+                 told.text.contains(u"Nothing was done"),
+             qPrintable(told.text));
+    QCOMPARE(s.onDisk(), (QStringList{"a.jpg", "same.jpg"}));
+    QCOMPARE(test::readFile(path), QByteArray("another file"));
+    QCOMPARE(s.f.data(log), logBefore);
+    QVERIFY(!QFile::exists(s.f.dataFile(QStringLiteral("LastHistoryFile.txt"))));
+    QVERIFY(s.f.fakes.desktop.openedPaths.isEmpty());
+    QCOMPARE(s.f.fakes.wallpaper.set.size(), changes);
+    QVERIFY(s.form1->Timer1->isActive());
+}
+
+void TestFileActions::lineBreakNamesAreRefused_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("file"); // the line-based file it would have gone into
+    QTest::newRow("DELETE") << int(browse::Delete) << "DELETE" << "DeleteHistory.txt";
+    QTest::newRow("RENAME") << int(browse::Rename) << "Rename" << "RenameHistory.txt";
+    QTest::newRow("EDIT") << int(browse::Edit) << "EDIT" << "EditHistory.txt";
+    QTest::newRow("EXCLUDE") << int(browse::Exclude) << "EXCLUDE" << "Exclude.txt";
+}
+
+void TestFileActions::lineBreakNamesAreRefused()
+{
+    QFETCH(int, action);
+    QFETCH(QString, title);
+    QFETCH(QString, file);
+    const QString odd = QStringLiteral("x\nmas.jpg");
+    Started s({QStringLiteral("a.jpg"), odd});
+    const QByteArray before = s.f.data(file);
+    s.select(odd);
+    answerTheQuestion(s.f.fakes.dialogs, action);
+    QTest::mouseClick(button(*s.form1, action), Qt::LeftButton);
+    // Refused before anything is asked.
+    QCOMPARE(s.titles(), QStringList{title});
+    QVERIFY2(s.f.fakes.dialogs.boxes[0].text.startsWith(textfile::lineBreakRefusal(odd, file)),
+             qPrintable(s.f.fakes.dialogs.boxes[0].text));
+    QCOMPARE(s.onDisk(), (QStringList{"a.jpg", odd}));
+    QCOMPARE(s.f.data(file), before);
+    QVERIFY(s.f.fakes.desktop.openedPaths.isEmpty());
+    QVERIFY(s.form1->Timer1->isActive());
 }
 
 void TestFileActions::deleteAsksFirst()
