@@ -279,8 +279,9 @@ void TestFileActions::actsOnTheFileItShowed_data()
     QTest::newRow("DELETE") << int(browse::Delete) << QStringList{"a.jpg"} << "DeleteHistory.txt";
     QTest::newRow("RENAME") << int(browse::Rename) << QStringList{"a.jpg", "renamed.jpg"}
                             << "RenameHistory.txt";
-    QTest::newRow("EDIT") << int(browse::Edit) << QStringList{"a.jpg", "same.jpg"} << "EditHistory.txt";
-    QTest::newRow("EXCLUDE") << int(browse::Exclude) << QStringList{"a.jpg", "same.jpg"} << "Exclude.txt";
+    const QStringList both{"a.jpg", "same.jpg"};
+    QTest::newRow("EDIT") << int(browse::Edit) << both << "EditHistory.txt";
+    QTest::newRow("EXCLUDE") << int(browse::Exclude) << both << "Exclude.txt";
 }
 
 void TestFileActions::actsOnTheFileItShowed()
@@ -316,7 +317,8 @@ void TestFileActions::actsOnTheFileItShowed()
     QVERIFY2(written.contains(": " + shown + '\r') && !written.contains(other.toUtf8()),
              written.constData());
     if (action == browse::Rename)
-        QVERIFY(written.contains("Modified File: " + s.f.picture(QStringLiteral("renamed.jpg")).toUtf8()));
+        QVERIFY(written.contains("Modified File: " +
+                                 s.f.picture(QStringLiteral("renamed.jpg")).toUtf8()));
     if (action == browse::Edit) {
         QCOMPARE(s.f.fakes.desktop.openedPaths, QStringList{QString::fromUtf8(shown)});
         QCOMPARE(s.f.fakes.desktop.clipboard, s.f.pictures());

@@ -152,10 +152,11 @@ private:
                 m_dialogs.message(systemText(error), Icon::Critical, Buttons::Ok, failureTitle);
                 return false;
             }
-            m_dialogs.message(QStringLiteral("The file %1 was removed or renamed while the question "
-                                             "was open (%2). Nothing was done.")
-                                  .arg(m_target->path(), systemText(error)),
-                              Icon::Exclamation, Buttons::Ok, title);
+            m_dialogs.message(
+                QStringLiteral("The file %1 was removed or renamed while the question "
+                               "was open (%2). Nothing was done.")
+                    .arg(m_target->path(), systemText(error)),
+                Icon::Exclamation, Buttons::Ok, title);
             return false;
         }
         return false;
@@ -183,8 +184,9 @@ private:
         const QString title = QStringLiteral("EXCLUDE");
         const QString name = m_target->name();
         if (textfile::holdsLineBreak(name)) {
-            m_dialogs.message(textfile::lineBreakRefusal(name, QString::fromLatin1(settings::Exclude)),
-                              Icon::Exclamation, Buttons::Ok, title);
+            m_dialogs.message(
+                textfile::lineBreakRefusal(name, QString::fromLatin1(settings::Exclude)),
+                Icon::Exclamation, Buttons::Ok, title);
             return;
         }
         const Answer answer = m_dialogs.message(
