@@ -1,13 +1,20 @@
 // Rename, delete, edit and exclude through the buttons, the right-button menu
 // and the History menus, as a user does them.
 
+#include "browse/fileactions.h"
 #include "support/programfixture.h"
 #include "ui/filelist.h"
 #include "ui/folderlist.h"
 #include "ui/form3.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
+#include <cstdio>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace vellicor;
 using platform::Answer;
@@ -20,6 +27,33 @@ Q_DECLARE_METATYPE(Answer)
 namespace {
 
 const QByteArray Separator(46, '-');
+
+// Sets or clears a file's append-only flag; false where that is not allowed.
+bool setAppendOnly(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Clears the flag again, so that the temporary home can be removed.
+struct AppendOnly {
+    QString path;
+    bool set;
+    ~AppendOnly()
+    {
+        if (set)
+            setAppendOnly(path, false);
+    }
+};
 
 // A program started on a folder of pictures, its main window shown and active.
 struct Started {
@@ -73,15 +107,25 @@ private slots:
     void renameNeverReplacesAnotherFile();
     void renameRefusesNamesOutsideTheFolder_data();
     void renameRefusesNamesOutsideTheFolder();
+    void actsOnTheFileItShowed_data();
+    void actsOnTheFileItShowed();
+    void leavesAReplacedFileAlone_data();
+    void leavesAReplacedFileAlone();
+    void lineBreakNamesAreRefused_data();
+    void lineBreakNamesAreRefused();
     void deleteAsksFirst();
+    void deleteQuestionDefaultsToNo();
     void deleteOfTheOnlyPicture();
     void deleteFailureIsToldAndNotLogged();
     void menuAnswers_data();
     void menuAnswers();
     void nothingSelected();
     void editTwice();
+    void editWithoutAnOpener();
     void excludeReversesAndCollapses_data();
     void excludeReversesAndCollapses();
+    void excludeThatCannotBeWritten_data();
+    void excludeThatCannotBeWritten();
     void logThatCannotBeWrittenIsNamed();
     void viewHistoryReversesTheLog();
     void viewHistoryOfBlankAndMissingLogs();
@@ -99,9 +143,13 @@ void TestFileActions::renameCompletesTheExtension_data()
     QTest::newRow("beach") << "Sunset.JPG" << "Sunset" << "beach" << "beach.JPG";
     QTest::newRow("beach.jpg") << "Sunset.JPG" << "Sunset" << "beach.jpg" << "beach.jpg";
     QTest::newRow("ab") << "Sunset.JPG" << "Sunset" << "ab" << "ab.JPG";
-    QTest::newRow("x.png") << "Sunset.JPG" << "Sunset" << "x.png" << "x.png.JPG";
-    QTest::newRow("jpeg: beach.") << "sunset.jpeg" << "sunset." << "beach." << "beach.jpeg";
-    QTest::newRow("jpeg: beach") << "sunset.jpeg" << "sunset." << "beach" << "beachjpeg";
+    QTest::newRow("another picture extension") << "Sunset.JPG" << "Sunset" << "x.GIF" << "x.GIF";
+    QTest::newRow("not a picture extension") << "Sunset.JPG" << "Sunset" << "x.txt" << "x.txt.JPG";
+    QTest::newRow("jpeg: beach") << "sunset.jpeg" << "sunset" << "beach" << "beach.jpeg";
+    QTest::newRow("jpeg: beach.") << "sunset.jpeg" << "sunset" << "beach." << "beach.jpeg";
+    QTest::newRow("JPEG: beach") << "SUNSET.JPEG" << "SUNSET" << "beach" << "beach.JPEG";
+    QTest::newRow("JPEG: beach.jpeg") << "SUNSET.JPEG" << "SUNSET" << "beach.jpeg" << "beach.jpeg";
+    QTest::newRow("last dot") << "a.b.jpg" << "a.b" << "c" << "c.jpg";
     QTest::newRow("case of its own name") << "sunset.jpg" << "sunset" << "Sunset" << "Sunset.jpg";
 }
 
@@ -179,6 +227,8 @@ void TestFileActions::renameRefusesNamesOutsideTheFolder_data()
     QTest::newRow("dot") << ".";
     QTest::newRow("absolute") << "/tmp/x.jpg";
     QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    QTest::newRow("line feed") << "a\nb";
+    QTest::newRow("carriage return") << "a\rb";
 }
 
 void TestFileActions::renameRefusesNamesOutsideTheFolder()
@@ -195,6 +245,163 @@ void TestFileActions::renameRefusesNamesOutsideTheFolder()
     QCOMPARE(s.onDisk(), QStringList{QStringLiteral("a.jpg")});
     QVERIFY(QDir(s.f.pictures() + QStringLiteral("/sub")).isEmpty());
     QVERIFY(!QFile::exists(QFileInfo(s.f.pictures()).path() + QStringLiteral("/escaped.jpg")));
+    QVERIFY(!QFile::exists(s.f.dataFile(QStringLiteral("RenameHistory.txt"))));
+}
+
+// The action buttons of the main window, by the action's letter code.
+static QPushButton *button(ui::Form1 &form1, int action)
+{
+    switch (action) {
+    case browse::Rename:
+        return form1.Command1;
+    case browse::Delete:
+        return form1.Command2;
+    case browse::Edit:
+        return form1.Command4;
+    default:
+        return form1.Command5;
+    }
+}
+
+// Answers the one question of each action: Yes, OK for the edit notice, a
+// name for the rename box.
+static void answerTheQuestion(platform::fake::FakeDialogs &dialogs, int action)
+{
+    dialogs.answers = {action == browse::Edit ? Answer::Ok : Answer::Yes};
+    dialogs.inputs = {QStringLiteral("renamed")};
+}
+
+void TestFileActions::actsOnTheFileItShowed_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QStringList>("left"); // the shown folder afterwards
+    QTest::addColumn<QString>("log");
+    QTest::newRow("DELETE") << int(browse::Delete) << QStringList{"a.jpg"} << "DeleteHistory.txt";
+    QTest::newRow("RENAME") << int(browse::Rename) << QStringList{"a.jpg", "renamed.jpg"}
+                            << "RenameHistory.txt";
+    const QStringList both{"a.jpg", "same.jpg"};
+    QTest::newRow("EDIT") << int(browse::Edit) << both << "EditHistory.txt";
+    QTest::newRow("EXCLUDE") << int(browse::Exclude) << both << "Exclude.txt";
+}
+
+void TestFileActions::actsOnTheFileItShowed()
+{
+    QFETCH(int, action);
+    QFETCH(QStringList, left);
+    QFETCH(QString, log);
+    Started s({QStringLiteral("a.jpg"), QStringLiteral("same.jpg")});
+    // Another folder with a picture of the same name.
+    const QString other = s.f.home.path() + QStringLiteral("/other");
+    QDir().mkpath(other);
+    for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("same.jpg")})
+        QVERIFY(QFile::copy(s.f.picture(name), other + u'/' + name));
+    QFile::remove(s.f.dataFile(QStringLiteral("Exclude.txt")));
+    s.select(QStringLiteral("same.jpg"));
+    // While the question is open the window moves on to the other folder, as
+    // the watch for a returning folder does.
+    s.f.fakes.dialogs.onBox = [&](const Box &) {
+        if (s.f.fakes.dialogs.boxes.size() == 1)
+            s.form1->Dir1->setPath(other);
+    };
+    answerTheQuestion(s.f.fakes.dialogs, action);
+    QTest::mouseClick(button(*s.form1, action), Qt::LeftButton);
+
+    QCOMPARE(s.onDisk(), left);
+    QCOMPARE(QDir(other).entryList(QDir::Files, QDir::Name), (QStringList{"a.jpg", "same.jpg"}));
+    const QByteArray written = s.f.data(log);
+    if (action == browse::Exclude) {
+        QCOMPARE(written, QByteArray("same.jpg\r\n"));
+        return;
+    }
+    const QByteArray shown = s.f.picture(QStringLiteral("same.jpg")).toUtf8();
+    QVERIFY2(written.contains(": " + shown + '\r') && !written.contains(other.toUtf8()),
+             written.constData());
+    if (action == browse::Rename)
+        QVERIFY(written.contains("Modified File: " +
+                                 s.f.picture(QStringLiteral("renamed.jpg")).toUtf8()));
+    if (action == browse::Edit) {
+        QCOMPARE(s.f.fakes.desktop.openedPaths, QStringList{QString::fromUtf8(shown)});
+        QCOMPARE(s.f.fakes.desktop.clipboard, s.f.pictures());
+    }
+}
+
+void TestFileActions::leavesAReplacedFileAlone_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("DELETE") << int(browse::Delete) << "DELETE" << "DeleteHistory.txt";
+    QTest::newRow("RENAME") << int(browse::Rename) << "Rename" << "RenameHistory.txt";
+    QTest::newRow("EDIT") << int(browse::Edit) << "EDIT" << "EditHistory.txt";
+    QTest::newRow("EXCLUDE") << int(browse::Exclude) << "EXCLUDE" << "Exclude.txt";
+}
+
+void TestFileActions::leavesAReplacedFileAlone()
+{
+    QFETCH(int, action);
+    QFETCH(QString, title);
+    QFETCH(QString, log);
+    Started s({QStringLiteral("a.jpg"), QStringLiteral("same.jpg")});
+    const QString path = s.f.picture(QStringLiteral("same.jpg"));
+    const QByteArray logBefore = s.f.data(log);
+    const int changes = s.f.fakes.wallpaper.set.size();
+    s.select(QStringLiteral("same.jpg"));
+    // While the question is open another file takes the name.
+    s.f.fakes.dialogs.onBox = [&](const Box &) {
+        if (s.f.fakes.dialogs.boxes.size() != 1)
+            return;
+        test::writeFile(path + QStringLiteral(".new"), "another file");
+        QCOMPARE(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                          QFile::encodeName(path).constData()), 0);
+    };
+    answerTheQuestion(s.f.fakes.dialogs, action);
+    QTest::mouseClick(button(*s.form1, action), Qt::LeftButton);
+
+    QCOMPARE(s.f.fakes.dialogs.boxes.size(), 2);
+    const Box &told = s.f.fakes.dialogs.boxes[1];
+    QCOMPARE(told.title, title);
+    QVERIFY2(told.text.contains(path) && told.text.contains(u"replaced") &&
+                 told.text.contains(u"Nothing was done"),
+             qPrintable(told.text));
+    QCOMPARE(s.onDisk(), (QStringList{"a.jpg", "same.jpg"}));
+    QCOMPARE(test::readFile(path), QByteArray("another file"));
+    QCOMPARE(s.f.data(log), logBefore);
+    QVERIFY(!QFile::exists(s.f.dataFile(QStringLiteral("LastHistoryFile.txt"))));
+    QVERIFY(s.f.fakes.desktop.openedPaths.isEmpty());
+    QCOMPARE(s.f.fakes.wallpaper.set.size(), changes);
+    QVERIFY(s.form1->Timer1->isActive());
+}
+
+void TestFileActions::lineBreakNamesAreRefused_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("file"); // the line-based file it would have gone into
+    QTest::newRow("DELETE") << int(browse::Delete) << "DELETE" << "DeleteHistory.txt";
+    QTest::newRow("RENAME") << int(browse::Rename) << "Rename" << "RenameHistory.txt";
+    QTest::newRow("EDIT") << int(browse::Edit) << "EDIT" << "EditHistory.txt";
+    QTest::newRow("EXCLUDE") << int(browse::Exclude) << "EXCLUDE" << "Exclude.txt";
+}
+
+void TestFileActions::lineBreakNamesAreRefused()
+{
+    QFETCH(int, action);
+    QFETCH(QString, title);
+    QFETCH(QString, file);
+    const QString odd = QStringLiteral("x\nmas.jpg");
+    Started s({QStringLiteral("a.jpg"), odd});
+    const QByteArray before = s.f.data(file);
+    s.select(odd);
+    answerTheQuestion(s.f.fakes.dialogs, action);
+    QTest::mouseClick(button(*s.form1, action), Qt::LeftButton);
+    // Refused before anything is asked.
+    QCOMPARE(s.titles(), QStringList{title});
+    QVERIFY2(s.f.fakes.dialogs.boxes[0].text.startsWith(textfile::lineBreakRefusal(odd, file)),
+             qPrintable(s.f.fakes.dialogs.boxes[0].text));
+    QCOMPARE(s.onDisk(), (QStringList{"a.jpg", odd}));
+    QCOMPARE(s.f.data(file), before);
+    QVERIFY(s.f.fakes.desktop.openedPaths.isEmpty());
+    QVERIFY(s.form1->Timer1->isActive());
 }
 
 void TestFileActions::deleteAsksFirst()
@@ -208,6 +415,7 @@ void TestFileActions::deleteAsksFirst()
     QCOMPARE(box.text, QStringLiteral("Are you sure you want to delete \rb.jpg\r\rCaution!! This is "
                                       "will permamently delete this file from your hard drive."));
     QCOMPARE(box.buttons, Buttons::YesNo);
+    QCOMPARE(box.defaultButton, std::optional(Answer::No));
     QCOMPARE(s.onDisk().size(), 2);
     QVERIFY(s.form1->Timer1->isActive());
 
@@ -219,6 +427,42 @@ void TestFileActions::deleteAsksFirst()
     QVERIFY(log[0].endsWith("  Deleted: " + s.f.picture(QStringLiteral("b.jpg")).toUtf8() + '\r'));
     QCOMPARE(s.f.data(QStringLiteral("LastHistoryFile.txt")), QByteArray(" 1 \r\n"));
     QVERIFY(s.form1->Timer1->isActive());
+}
+
+void TestFileActions::deleteQuestionDefaultsToNo()
+{
+    // The real box this time: Enter on the question keeps the file.
+    platform::QtDialogs realDialogs; // outlives the program that uses it
+    test::ProgramFixture f;
+    f.addPicture(QStringLiteral("a.jpg"));
+    f.setSettings("5", "0", "1");
+    platform::Services services = f.fakes.services();
+    f.program = std::make_unique<Program>(platform::Services{
+        realDialogs, services.wallpaper, services.desktop, services.tray, services.clock,
+        services.random, services.network});
+    ui::Form1 &form1 = f.startShown();
+    form1.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form1));
+    test::clickRow(*form1.File1, 0);
+    QCOMPARE(form1.File1->fileName(), QStringLiteral("a.jpg"));
+
+    QString title;
+    QTimer enter;
+    enter.setInterval(10);
+    QObject::connect(&enter, &QTimer::timeout, &enter, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        enter.stop();
+        title = box->windowTitle();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    enter.start();
+    QTest::mouseClick(form1.Command2, Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("DELETE"));
+    QVERIFY(QFile::exists(f.picture(QStringLiteral("a.jpg"))));
+    QVERIFY(!QFile::exists(f.dataFile(QStringLiteral("DeleteHistory.txt"))));
+    QVERIFY(form1.Timer1->isActive());
 }
 
 void TestFileActions::deleteOfTheOnlyPicture()
@@ -326,6 +570,31 @@ void TestFileActions::editTwice()
     QCOMPARE(s.f.data(QStringLiteral("EditHistory.txt")).count("  Edited File: "), 2);
 }
 
+void TestFileActions::editWithoutAnOpener()
+{
+    Started s({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    s.select(QStringLiteral("b.jpg"));
+    s.f.fakes.desktop.openerInstalled = false;
+    const int changes = s.f.fakes.wallpaper.set.size();
+    s.f.fakes.dialogs.answers = {Answer::Ok}; // the edit notice
+    QTest::mouseClick(s.form1->Command4, Qt::LeftButton);
+    QCOMPARE(s.titles(), (QStringList{"EDIT", "CANNOT OPEN"}));
+    const QString told = s.f.fakes.dialogs.boxes[1].text;
+    QVERIFY2(told.contains(s.f.picture(QStringLiteral("b.jpg"))) && told.contains(u"xdg-utils"),
+             qPrintable(told));
+    // Not edited: nothing logged or recorded, and the wallpaper stays.
+    QVERIFY(!QFile::exists(s.f.dataFile(QStringLiteral("EditHistory.txt"))));
+    QVERIFY(!QFile::exists(s.f.dataFile(QStringLiteral("LastHistoryFile.txt"))));
+    QCOMPARE(s.f.fakes.wallpaper.set.size(), changes);
+    QVERIFY(s.form1->Timer1->isActive());
+
+    // Once an opener is there, the same click edits and logs.
+    s.f.fakes.desktop.openerInstalled = true;
+    QTest::mouseClick(s.form1->Command4, Qt::LeftButton);
+    QCOMPARE(s.f.fakes.desktop.openedPaths, QStringList{s.f.picture(QStringLiteral("b.jpg"))});
+    QCOMPARE(s.f.data(QStringLiteral("EditHistory.txt")).count("  Edited File: "), 1);
+}
+
 void TestFileActions::excludeReversesAndCollapses_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -362,6 +631,44 @@ void TestFileActions::excludeReversesAndCollapses()
     QCOMPARE(s.f.data(QStringLiteral("Exclude.txt")), after);
     // No log and no record for an exclusion.
     QVERIFY(!QFile::exists(s.f.dataFile(QStringLiteral("LastHistoryFile.txt"))));
+    QVERIFY(s.form1->Timer1->isActive());
+}
+
+void TestFileActions::excludeThatCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("disk full") << true << "The disk is full";
+    // Takes appends but cannot be replaced: a list first appended to and then
+    // rewritten would keep half of the change.
+    QTest::newRow("append-only list") << false << "Operation not permitted";
+}
+
+void TestFileActions::excludeThatCannotBeWritten()
+{
+    QFETCH(bool, diskFull);
+    QFETCH(QString, why);
+    Started s({QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    const QByteArray before("x.jpg\r\nc.jpg\r\n");
+    s.f.setData(QStringLiteral("Exclude.txt"), before);
+    const QString list = s.f.dataFile(QStringLiteral("Exclude.txt"));
+    AppendOnly appendOnly{list, !diskFull && setAppendOnly(list, true)};
+    if (!diskFull && !appendOnly.set)
+        QSKIP("append-only files need CAP_LINUX_IMMUTABLE and a file system that has them");
+    s.select(QStringLiteral("b.jpg"));
+    s.f.fakes.dialogs.answers = {Answer::Yes};
+    s.f.fakes.dialogs.onBox = [&](const Box &) {
+        if (diskFull)
+            textfile::failWritesForTests(ENOSPC);
+    };
+    QTest::mouseClick(s.form1->Command5, Qt::LeftButton);
+    textfile::failWritesForTests(0);
+    QCOMPARE(s.f.data(QStringLiteral("Exclude.txt")), before);
+    QCOMPARE(s.titles(), (QStringList{"EXCLUDE", "EXCLUDE"}));
+    const QString told = s.f.fakes.dialogs.boxes[1].text;
+    QVERIFY2(told.contains(list) && told.contains(why) &&
+                 told.contains(u"b.jpg has not been excluded"),
+             qPrintable(told));
     QVERIFY(s.form1->Timer1->isActive());
 }
 

@@ -1,8 +1,12 @@
 #include "fileactions.h"
 
+#include "base/opening.h"
 #include "base/program.h"
+#include "browse/actiontarget.h"
+#include "browse/excludefile.h"
 #include "browse/folderlisting.h"
 #include "browse/history.h"
+#include "browse/newname.h"
 #include "browse/preview.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
@@ -19,6 +23,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace vellicor::browse {
 
@@ -50,10 +55,12 @@ Source sourceOf(Program &program, int sourceWindow)
 
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// A typed name must name a file in the same folder, and nothing else.
-bool leavesItsFolder(const QString &name)
+// A typed name must name a file in the same folder, and nothing else; and
+// since the history logs keep one record per line, it holds no line break.
+bool unusableName(const QString &name)
 {
-    return name.contains(u'/') || name.contains(QChar(0)) || name == u"." || name == u"..";
+    return name.contains(u'/') || name.contains(QChar(0)) || name == u"." || name == u".." ||
+           textfile::holdsLineBreak(name);
 }
 
 // Both lists read again, by way of the neutral folder, as after any change
@@ -92,6 +99,9 @@ public:
                               Icon::Exclamation, Buttons::Ok, QStringLiteral("NOTHING SELECTED"));
             return;
         }
+        // From here on the action is about this file, whatever the lists
+        // show by the time a question is answered.
+        m_target.emplace(m_source.dir->path(), m_state.SelectedItem);
         m_source.timer->stop();
         switch (actionCode) {
         case Exclude:
@@ -108,9 +118,48 @@ public:
     }
 
 private:
-    QString highlightedPath() const
+    // Refuses an action whose picture's path would put a line break into a
+    // history log; true when it was refused.
+    bool refusedForLineBreak(const QString &logName, const QString &title, const QString &notDone)
     {
-        return joinPath(m_source.dir->path(), m_state.SelectedItem);
+        const QString path = m_target->path();
+        if (!textfile::holdsLineBreak(path))
+            return false;
+        const QString shown = textfile::holdsLineBreak(m_target->name()) ? m_target->name() : path;
+        m_dialogs.message(textfile::lineBreakRefusal(shown, logName) + QStringLiteral("\r\r") +
+                              notDone,
+                          Icon::Exclamation, Buttons::Ok, title);
+        return true;
+    }
+
+    // After a question: true when the file asked about is still there as it
+    // was. Otherwise the user is told and nothing is done. A file that went
+    // away fails with the system's words under failureTitle, when given.
+    bool stillThere(const QString &title, const QString &failureTitle)
+    {
+        int error = 0;
+        switch (m_target->now(&error)) {
+        case ActionTarget::Now::Same:
+            return true;
+        case ActionTarget::Now::Replaced:
+            m_dialogs.message(QStringLiteral("The file %1 was replaced by another file while the "
+                                             "question was open. Nothing was done.")
+                                  .arg(m_target->path()),
+                              Icon::Exclamation, Buttons::Ok, title);
+            return false;
+        case ActionTarget::Now::Gone:
+            if (!failureTitle.isEmpty()) {
+                m_dialogs.message(systemText(error), Icon::Critical, Buttons::Ok, failureTitle);
+                return false;
+            }
+            m_dialogs.message(
+                QStringLiteral("The file %1 was removed or renamed while the question "
+                               "was open (%2). Nothing was done.")
+                    .arg(m_target->path(), systemText(error)),
+                Icon::Exclamation, Buttons::Ok, title);
+            return false;
+        }
+        return false;
     }
 
     void menu()
@@ -132,24 +181,35 @@ private:
 
     void exclude()
     {
-        const Answer answer = m_dialogs.message(QStringLiteral("Do you want to exclude ") +
-                                                    m_state.SelectedItem +
-                                                    QStringLiteral(" from the wallpaper changer?"),
-                                                Icon::None, Buttons::YesNo, QStringLiteral("EXCLUDE"));
-        if (answer == Answer::Yes)
-            ExcludeFile(m_program);
+        const QString title = QStringLiteral("EXCLUDE");
+        const QString name = m_target->name();
+        if (textfile::holdsLineBreak(name)) {
+            m_dialogs.message(
+                textfile::lineBreakRefusal(name, QString::fromLatin1(settings::Exclude)),
+                Icon::Exclamation, Buttons::Ok, title);
+            return;
+        }
+        const Answer answer = m_dialogs.message(
+            QStringLiteral("Do you want to exclude ") + name +
+                QStringLiteral(" from the wallpaper changer?"),
+            Icon::None, Buttons::YesNo, title);
+        if (answer == Answer::Yes && stillThere(title, QString()))
+            ExcludeFile(m_program, name);
     }
 
     void rename()
     {
+        const QString title = QStringLiteral("Rename");
         const QString failureTitle = QStringLiteral("ERROR RENAMING FILE");
-        const QString selected = m_state.SelectedItem;
-        const QString extension = selected.right(4);
+        if (refusedForLineBreak(QStringLiteral("RenameHistory.txt"), title,
+                                QStringLiteral("The picture was not renamed.")))
+            return;
+        const QString selected = m_target->name();
+        const QString extension = extensionOf(selected);
         QString offered = selected;
         for (;;) {
             m_state.NewFileName = m_dialogs.input(QStringLiteral("Enter new filename"),
-                                                  QStringLiteral("Rename"),
-                                                  offered.left(qMax(0, offered.size() - 4)));
+                                                  title, withoutExtension(offered));
             const QString typed = m_state.NewFileName;
             if (typed.isEmpty())
                 return;
@@ -159,18 +219,20 @@ private:
                                   QStringLiteral("FILE ALREADY EXIST"));
                 continue;
             }
-            if (leavesItsFolder(typed)) {
+            if (unusableName(typed)) {
                 m_dialogs.message(QStringLiteral("The name ") + typed +
                                       QStringLiteral(" cannot be used. A file name must not contain "
-                                                     "\"/\" and must not be \".\" or \"..\"."),
-                                  Icon::Exclamation, Buttons::Ok, QStringLiteral("Rename"));
+                                                     "\"/\" or a line break and must not be \".\" "
+                                                     "or \"..\"."),
+                                  Icon::Exclamation, Buttons::Ok, title);
                 continue;
             }
-            if (typed.size() < 4 || typed.right(4).compare(extension, Qt::CaseInsensitive) != 0)
-                m_state.NewFileName += extension;
+            m_state.NewFileName = completedName(typed, extension);
+            if (!stillThere(title, failureTitle))
+                return;
             const QString savedFolder = m_source.dir->path();
-            const QString from = joinPath(savedFolder, selected);
-            const QString to = joinPath(savedFolder, m_state.NewFileName);
+            const QString from = m_target->path();
+            const QString to = joinPath(m_target->folder(), m_state.NewFileName);
             const int error =
                 posixfile::renameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
             if (error != 0) {
@@ -189,15 +251,20 @@ private:
 
     void remove()
     {
+        const QString title = QStringLiteral("DELETE");
         const QString failureTitle = QStringLiteral("ERROR DELETING FILE");
+        if (refusedForLineBreak(QStringLiteral("DeleteHistory.txt"), title,
+                                QStringLiteral("The picture was not deleted.")))
+            return;
+        // The deletion is for good: Enter answers No.
         const Answer answer = m_dialogs.message(
-            QStringLiteral("Are you sure you want to delete \r") + m_state.SelectedItem +
+            QStringLiteral("Are you sure you want to delete \r") + m_target->name() +
                 QStringLiteral("\r\rCaution!! This is will permamently delete this file from your "
                                "hard drive."),
-            Icon::None, Buttons::YesNo, QStringLiteral("DELETE"));
-        if (answer != Answer::Yes)
+            Icon::None, Buttons::YesNo, title, Answer::No);
+        if (answer != Answer::Yes || !stillThere(title, failureTitle))
             return;
-        const QString path = highlightedPath();
+        const QString path = m_target->path();
         if (const int error = posixfile::removeFile(QFile::encodeName(path)); error != 0) {
             m_dialogs.message(systemText(error), Icon::Critical, Buttons::Ok, failureTitle);
             return;
@@ -209,6 +276,10 @@ private:
 
     void edit()
     {
+        const QString title = QStringLiteral("EDIT");
+        if (refusedForLineBreak(QStringLiteral("EditHistory.txt"), title,
+                                QStringLiteral("The picture was not opened.")))
+            return;
         if (m_state.EditNoticePending == 1) {
             const Answer answer = m_dialogs.message(
                 QStringLiteral(
@@ -218,14 +289,18 @@ private:
                     "clipboard so that you can press CNTRL V to save the edited picture back in "
                     "the same folder\rIf you need to save the folder path back to the Clipboard, "
                     "from the main menu select CLIPBOARD"),
-                Icon::None, Buttons::OkCancel, QStringLiteral("EDIT"));
+                Icon::None, Buttons::OkCancel, title);
             if (answer != Answer::Ok)
                 return;
             m_state.EditNoticePending = 0;
         }
-        m_program.services.desktop.setClipboardText(m_source.dir->path());
-        m_state.OldPath = highlightedPath();
-        m_program.services.desktop.openPath(m_state.OldPath);
+        if (!stillThere(title, QString()))
+            return;
+        m_program.services.desktop.setClipboardText(m_target->folder());
+        m_state.OldPath = m_target->path();
+        // Without an opener the picture was never edited: nothing to log or record.
+        if (!OpenPath(m_program, m_state.OldPath))
+            return;
         finish(Edited, QString());
     }
 
@@ -265,6 +340,7 @@ private:
     Module1 &m_state;
     platform::Dialogs &m_dialogs;
     Source m_source;
+    std::optional<ActionTarget> m_target;
     int m_position = -1;
 };
 
@@ -273,38 +349,6 @@ private:
 void FileActions(Program &program, int actionCode, int sourceWindow)
 {
     Action(program, sourceWindow).run(actionCode);
-}
-
-void ExcludeFile(Program &program)
-{
-    const QString name = program.forms.form1().File1->fileName();
-    const QString path =
-        settings::dataFile(program.state.DataFolder, QString::fromLatin1(settings::Exclude));
-    int error = 0;
-    bool ok = textfile::appendLines(path, {name}, &error);
-    if (ok) {
-        const std::optional<QStringList> lines =
-            textfile::readLines(path, textfile::ExcludeListMaxBytes);
-        QStringList rewritten;
-        if (lines) {
-            for (auto it = lines->crbegin(); it != lines->crend(); ++it) {
-                if (!it->isEmpty() && (rewritten.isEmpty() || rewritten.last() != *it))
-                    rewritten.append(*it);
-            }
-            ok = textfile::writeLines(path, rewritten, &error);
-        }
-    }
-    if (!ok) {
-        program.services.dialogs.message(
-            QStringLiteral("The exclude list %1 could not be written: %2")
-                .arg(path, textfile::failureText(error)),
-            Icon::Exclamation, Buttons::Ok, QStringLiteral("EXCLUDE"));
-        return;
-    }
-    program.services.dialogs.message(
-        name + QStringLiteral(" has been added to the exclude file and will not be part of the "
-                              "background wallpaper"),
-        Icon::Exclamation, Buttons::Ok, QStringLiteral("EXCLUDE"));
 }
 
 } // namespace vellicor::browse

@@ -14,12 +14,9 @@ enum ActionCode { AskWithMenu = 0, Rename = 82, Delete = 68, Edit = 69, Exclude 
 // window's list (sourceWindow 1) or the slide-show window's (any other):
 // asks first, logs what was done, refreshes the lists and, from the main
 // window, changes the wallpaper at once. The main window's rotation timer is
-// off while it runs and on again on every way out.
+// off while it runs and on again on every way out. An action acts on the
+// file that was highlighted when it began, and only while that file is still
+// there: one replaced or gone meanwhile is told and left alone.
 void FileActions(Program &program, int actionCode, int sourceWindow);
-
-// Adds the main window's highlighted picture to the exclude list, whose
-// lines are then rewritten from last to first with neighbouring repeats
-// dropped, and says so.
-void ExcludeFile(Program &program);
 
 } // namespace vellicor::browse

@@ -1,5 +1,6 @@
 #include "history.h"
 
+#include "base/opening.h"
 #include "base/program.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
@@ -113,7 +114,7 @@ void ViewHistoryFile(Program &program, HistoryKind kind)
                         platform::Icon::Exclamation, platform::Buttons::Ok,
                         QStringLiteral("HISTORY"));
     }
-    program.services.desktop.openTextFile(path);
+    OpenTextFile(program, path);
 }
 
 void ViewLastHistoryFile(Program &program, int sourceWindow)

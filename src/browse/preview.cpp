@@ -1,6 +1,7 @@
 #include "preview.h"
 
 #include "base/notices.h"
+#include "base/opening.h"
 #include "base/program.h"
 #include "browse/folderlisting.h"
 #include "browse/imageprobe.h"
@@ -105,7 +106,7 @@ void RefreshFileList(Program &program)
 
 void OpenCurrentFolder(Program &program)
 {
-    program.services.desktop.openPath(program.forms.form1().Dir1->path());
+    OpenPath(program, program.forms.form1().Dir1->path());
 }
 
 void SaveToClipboard(Program &program)
@@ -130,7 +131,7 @@ void EditExcludeFile(Program &program)
     // rotation does, holding one empty line.
     if (!QFile::exists(path))
         textfile::writeLines(path, {QString()});
-    program.services.desktop.openTextFile(path);
+    OpenTextFile(program, path);
 }
 
 } // namespace vellicor::browse

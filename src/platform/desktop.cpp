@@ -4,23 +4,40 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWindow>
 
 namespace vellicor::platform {
 
-void QtDesktop::openUrl(const QUrl &url) { QDesktopServices::openUrl(url); }
+namespace {
 
-void QtDesktop::openPath(const QString &path)
+// Qt hands an address to xdg-open (without it, to a desktop's own opener or
+// a browser found on PATH) and says whether that could be started. On Wayland
+// newer Qt versions answer true before trying, so there xdg-open is looked for
+// first; a sandbox opens through the desktop portal instead.
+bool open(const QUrl &url)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const bool sandboxed = QFileInfo::exists(QStringLiteral("/.flatpak-info")) ||
+                           qEnvironmentVariableIsSet("SNAP");
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && !sandboxed &&
+        QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    return QDesktopServices::openUrl(url);
 }
 
-void QtDesktop::openTextFile(const QString &path)
+} // namespace
+
+bool QtDesktop::openUrl(const QUrl &url) { return open(url); }
+
+bool QtDesktop::openPath(const QString &path) { return open(QUrl::fromLocalFile(path)); }
+
+bool QtDesktop::openTextFile(const QString &path)
 {
     // The desktop's handler for text files is its text editor.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return open(QUrl::fromLocalFile(path));
 }
 
 void QtDesktop::minimizeAllWindows()

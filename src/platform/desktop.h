@@ -12,12 +12,14 @@ namespace vellicor::platform {
 class Desktop {
 public:
     virtual ~Desktop() = default;
-    // A web page in the default browser.
-    virtual void openUrl(const QUrl &url) = 0;
+    // A web page in the default browser. Each open returns false when no
+    // program to open it with could be started (no xdg-open installed), true
+    // once it has been handed on.
+    virtual bool openUrl(const QUrl &url) = 0;
     // A file in its associated program, or a folder in the file manager.
-    virtual void openPath(const QString &path) = 0;
+    virtual bool openPath(const QString &path) = 0;
     // A plain-text file in the desktop's text editor.
-    virtual void openTextFile(const QString &path) = 0;
+    virtual bool openTextFile(const QString &path) = 0;
     // Minimises every top-level window of the desktop.
     virtual void minimizeAllWindows() = 0;
     // Replaces the clipboard's content with the text.
@@ -29,9 +31,9 @@ public:
 
 class QtDesktop final : public Desktop {
 public:
-    void openUrl(const QUrl &url) override;
-    void openPath(const QString &path) override;
-    void openTextFile(const QString &path) override;
+    bool openUrl(const QUrl &url) override;
+    bool openPath(const QString &path) override;
+    bool openTextFile(const QString &path) override;
     void minimizeAllWindows() override;
     void setClipboardText(const QString &text) override;
     void forgetMinimisedStart(QWindow *window) override;

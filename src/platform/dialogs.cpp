@@ -45,7 +45,23 @@ void QtDialogs::notice(const QString &text, const QString &title)
     box->show();
 }
 
-Answer QtDialogs::message(const QString &text, Icon icon, Buttons buttons, const QString &title)
+static QMessageBox::StandardButton qtButton(Answer answer)
+{
+    switch (answer) {
+    case Answer::Ok:
+        return QMessageBox::Ok;
+    case Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        break;
+    }
+    return QMessageBox::No;
+}
+
+Answer QtDialogs::message(const QString &text, Icon icon, Buttons buttons, const QString &title,
+                          std::optional<Answer> defaultButton)
 {
     QMessageBox box(qtIcon(icon), boxTitle(title), boxText(text), QMessageBox::NoButton,
                     QApplication::activeWindow());
@@ -61,6 +77,8 @@ Answer QtDialogs::message(const QString &text, Icon icon, Buttons buttons, const
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
     }
+    if (defaultButton)
+        box.setDefaultButton(qtButton(*defaultButton));
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -16,8 +17,10 @@ enum class Answer { Ok, Cancel, Yes, No };
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    virtual Answer message(const QString &text, Icon icon, Buttons buttons,
-                           const QString &title) = 0;
+    // defaultButton, when given, is the button that Enter presses; without it
+    // the box's usual one (OK, Yes) is.
+    virtual Answer message(const QString &text, Icon icon, Buttons buttons, const QString &title,
+                           std::optional<Answer> defaultButton = std::nullopt) = 0;
     // The answer typed; empty when the box was cancelled.
     virtual QString input(const QString &prompt, const QString &title,
                           const QString &defaultAnswer) = 0;
@@ -33,8 +36,8 @@ QString boxText(const QString &text);
 
 class QtDialogs final : public Dialogs {
 public:
-    Answer message(const QString &text, Icon icon, Buttons buttons,
-                   const QString &title) override;
+    Answer message(const QString &text, Icon icon, Buttons buttons, const QString &title,
+                   std::optional<Answer> defaultButton = std::nullopt) override;
     QString input(const QString &prompt, const QString &title,
                   const QString &defaultAnswer) override;
     void notice(const QString &text, const QString &title) override;

@@ -1,5 +1,6 @@
 #include "autostart.h"
 
+#include "base/opening.h"
 #include "base/program.h"
 #include "desktopentry.h"
 #include "platform/desktop.h"
@@ -26,7 +27,7 @@ void offerToOpen(Program &program, const QString &said, const QString &folder)
         said + QStringLiteral("\r\rWould you like to open this folder?"), Icon::None,
         Buttons::YesNo, Title);
     if (open == Answer::Yes)
-        program.services.desktop.openPath(folder);
+        OpenPath(program, folder);
 }
 
 // Replaces the entry whole, so that a log-in never meets half of one.

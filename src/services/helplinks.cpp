@@ -1,5 +1,6 @@
 #include "helplinks.h"
 
+#include "base/opening.h"
 #include "base/program.h"
 #include "makerserver.h"
 #include "platform/desktop.h"
@@ -8,12 +9,12 @@ namespace vellicor::services {
 
 void OpenHomePage(Program &program)
 {
-    program.services.desktop.openUrl(makerPage(QStringLiteral("/wallpaper/index.htm")));
+    OpenUrl(program, makerPage(QStringLiteral("/wallpaper/index.htm")));
 }
 
 void OpenManual(Program &program)
 {
-    program.services.desktop.openUrl(makerPage(QStringLiteral("/wallpaper/manual.htm")));
+    OpenUrl(program, makerPage(QStringLiteral("/wallpaper/manual.htm")));
 }
 
 } // namespace vellicor::services

@@ -1,5 +1,6 @@
 #include "updatecheck.h"
 
+#include "base/opening.h"
 #include "base/program.h"
 #include "makerserver.h"
 #include "platform/desktop.h"
@@ -63,7 +64,7 @@ void report(Program &program, const platform::FetchResult &answer)
                            "of Vellicor"),
         Icon::None, Buttons::YesNo, QStringLiteral("DOWNLOAD NEW VERSION"));
     if (download == Answer::Yes)
-        program.services.desktop.openUrl(makerPage(QStringLiteral("/wallpaper/download/download.htm")));
+        OpenUrl(program, makerPage(QStringLiteral("/wallpaper/download/download.htm")));
 }
 
 } // namespace

@@ -20,9 +20,10 @@ void FakeWallpaper::report(const QString &problem)
     }
 }
 
-Answer FakeDialogs::message(const QString &text, Icon icon, Buttons buttons, const QString &title)
+Answer FakeDialogs::message(const QString &text, Icon icon, Buttons buttons, const QString &title,
+                            std::optional<Answer> defaultButton)
 {
-    Box box{false, text, icon, buttons, title, {}};
+    Box box{false, text, icon, buttons, title, {}, defaultButton};
     boxes.append(box);
     if (onBox)
         onBox(box);
@@ -31,6 +32,8 @@ Answer FakeDialogs::message(const QString &text, Icon icon, Buttons buttons, con
         answers.pop_front();
         return a;
     }
+    if (defaultButton)
+        return *defaultButton;
     return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
 }
 

@@ -26,17 +26,20 @@ struct Box {
     Buttons buttons = Buttons::Ok;
     QString title;
     QString defaultAnswer;
+    std::optional<Answer> defaultButton; // the button Enter presses, when not the usual one
 };
 
 class FakeDialogs final : public Dialogs {
 public:
-    Answer message(const QString &text, Icon icon, Buttons buttons, const QString &title) override;
+    Answer message(const QString &text, Icon icon, Buttons buttons, const QString &title,
+                   std::optional<Answer> defaultButton = std::nullopt) override;
     QString input(const QString &prompt, const QString &title, const QString &defaultAnswer) override;
     void notice(const QString &text, const QString &) override { notices.append(text); }
 
     QStringList notices;            // texts of the boxes nothing waits on
     QList<Box> boxes;               // every box shown, in order
-    std::deque<Answer> answers;     // next answers of message boxes; unscripted: OK, or No
+    std::deque<Answer> answers;     // next answers of message boxes; unscripted: the default
+                                    // button, else OK, or No
     std::deque<QString> inputs;     // next answers of input boxes; unscripted: cancelled
     std::function<void(const Box &)> onBox; // runs while a box is "open"
 };
@@ -60,18 +63,27 @@ public:
 
 class FakeDesktop final : public Desktop {
 public:
-    void openUrl(const QUrl &url) override { urls.append(url); }
-    void openPath(const QString &path) override { openedPaths.append(path); }
-    void openTextFile(const QString &path) override { textFiles.append(path); }
+    bool openUrl(const QUrl &url) override { return opened(urls, url); }
+    bool openPath(const QString &path) override { return opened(openedPaths, path); }
+    bool openTextFile(const QString &path) override { return opened(textFiles, path); }
     void minimizeAllWindows() override { ++minimizeAllCount; }
     void setClipboardText(const QString &text) override { clipboard = text; }
     void forgetMinimisedStart(QWindow *) override {}
 
-    QList<QUrl> urls;
+    bool openerInstalled = true; // false: every open fails, as without xdg-open
+    QList<QUrl> urls;            // what was handed on, in order
     QStringList openedPaths;
     QStringList textFiles;
     int minimizeAllCount = 0;
     QString clipboard;
+
+private:
+    template <typename List, typename Item> bool opened(List &list, const Item &item)
+    {
+        if (openerInstalled)
+            list.append(item);
+        return openerInstalled;
+    }
 };
 
 class FakeTray final : public Tray {
