@@ -143,7 +143,7 @@ void TestFileActions::renameCompletesTheExtension_data()
     QTest::newRow("beach") << "Sunset.JPG" << "Sunset" << "beach" << "beach.JPG";
     QTest::newRow("beach.jpg") << "Sunset.JPG" << "Sunset" << "beach.jpg" << "beach.jpg";
     QTest::newRow("ab") << "Sunset.JPG" << "Sunset" << "ab" << "ab.JPG";
-    QTest::newRow("another picture extension") << "Sunset.JPG" << "Sunset" << "x.GIF" << "x.GIF";
+    QTest::newRow("another picture extension") << "Sunset.JPG" << "Sunset" << "x.GIF" << "x.GIF.JPG";
     QTest::newRow("not a picture extension") << "Sunset.JPG" << "Sunset" << "x.txt" << "x.txt.JPG";
     QTest::newRow("jpeg: beach") << "sunset.jpeg" << "sunset" << "beach" << "beach.jpeg";
     QTest::newRow("jpeg: beach.") << "sunset.jpeg" << "sunset" << "beach." << "beach.jpeg";

@@ -1,7 +1,5 @@
 #include "newname.h"
 
-#include "folderlisting.h"
-
 namespace vellicor::browse {
 
 QString extensionOf(const QString &name)
@@ -17,7 +15,7 @@ QString withoutExtension(const QString &name)
 
 QString completedName(const QString &typed, const QString &extension)
 {
-    if (matchesPattern(typed, QString::fromLatin1(PicturePattern)))
+    if (typed.endsWith(extension, Qt::CaseInsensitive))
         return typed;
     // A dot typed at the end stands for the extension's own.
     if (typed.endsWith(u'.') && extension.startsWith(u'.'))
