@@ -40,6 +40,7 @@ Form4::Form4(Program &program, QWidget *parent)
     Exit = action(menuBar(), "Exit", QStringLiteral("&Exit"));
 
     connect(List1, &QListWidget::itemDoubleClicked, this, &Form4::List1_DblClick);
+    connect(List1, &FavoritesList::enterPressed, this, &Form4::List1_DblClick);
     connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);
     connect(Exit, &QAction::triggered, this, &Form4::Exit_Click);
 
