@@ -1,10 +1,12 @@
 #include "form4.h"
 
+#include "app/shell.h"
 #include "design.h"
 #include "favorites/favorites.h"
 #include "imagebox.h"
 #include "label.h"
 
+#include <QCloseEvent>
 #include <QListWidget>
 #include <QMenuBar>
 
@@ -45,6 +47,13 @@ Form4::Form4(Program &program, QWidget *parent)
     connect(Exit, &QAction::triggered, this, &Form4::Exit_Click);
 
     sizeToClient(this, design::size(11310, 7740));
+}
+
+void Form4::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        SecondaryWindowClosed(m_program);
 }
 
 void Form4::Form_Load() {}

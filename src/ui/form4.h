@@ -37,6 +37,10 @@ public slots:
     void Command2_Click();
     void Exit_Click();
 
+protected:
+    // The close box only unloads the window, unless no tray icon leads back.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     Program &m_program;
     ClientArea *m_client;
