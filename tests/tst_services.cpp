@@ -20,7 +20,13 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QtTest>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
 #include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vellicor;
 using platform::Answer;
@@ -230,6 +236,8 @@ private slots:
     void startupAnswers_data();
     void startupAnswers();
     void startupFolderCannotBeWritten();
+    void startupLeavesAnythingButAFileAlone_data();
+    void startupLeavesAnythingButAFileAlone();
 
     void aboutFromMenuAndBack_data();
     void aboutFromMenuAndBack();
@@ -445,6 +453,81 @@ void TestServices::startupFolderCannotBeWritten()
              qPrintable(box.text));
     QVERIFY(box.text.contains(blocker));
     QVERIFY(s.f.fakes.desktop.openedPaths.isEmpty());
+}
+
+void TestServices::startupLeavesAnythingButAFileAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("link to an entry") << "link";
+    QTest::newRow("dangling link") << "dangling";
+    QTest::newRow("folder") << "folder";
+}
+
+// Something other than a regular file at the entry's path is told in the
+// failure box and left as it is. A named pipe there must not hold the window
+// thread: should the program wait on it, the watchdog opens the pipe's other
+// end after a while, which lets it go on, and the test fails.
+void TestServices::startupLeavesAnythingButAFileAlone()
+{
+    QFETCH(QString, kind);
+    Started s;
+    const QString path = autostartEntryPath();
+    const QString elsewhere = s.f.home.path() + QStringLiteral("/elsewhere.desktop");
+    QVERIFY(QDir().mkpath(services::autostartFolder()));
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == u"link" || kind == u"dangling") {
+        if (kind == u"link")
+            test::writeFile(elsewhere, "[Desktop Entry]\n");
+        QVERIFY(QFile::link(elsewhere, path));
+    } else {
+        QVERIFY(QDir().mkdir(path));
+    }
+
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool hadToFreeIt = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (done.wait_for(lock, std::chrono::seconds(30), [&] { return finished; }))
+            return;
+        hadToFreeIt = true;
+        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    s.answer({Answer::Yes, Answer::Yes});
+    s.startup();
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    done.notify_one();
+    watchdog.join();
+    QVERIFY2(!hadToFreeIt, "the window thread waited on the named pipe");
+
+    QCOMPARE(s.boxes().size(), 2);
+    const Box &box = s.boxes()[1];
+    QCOMPARE(box.title, QStringLiteral("STARTUP"));
+    QCOMPARE(box.icon, Icon::Critical);
+    QCOMPARE(box.text, QStringLiteral("Vellicor could not be put in the Startup Folder.\r\r%1 is "
+                                      "not a regular file (it is a link, a folder, a named pipe "
+                                      "or a device); Vellicor leaves it as it is.")
+                           .arg(path));
+    QVERIFY(s.f.fakes.desktop.openedPaths.isEmpty());
+    struct stat st = {};
+    QCOMPARE(::lstat(name.constData(), &st), 0);
+    if (kind == u"fifo")
+        QVERIFY(S_ISFIFO(st.st_mode));
+    else if (kind == u"folder")
+        QVERIFY(S_ISDIR(st.st_mode));
+    else
+        QVERIFY(S_ISLNK(st.st_mode));
+    if (kind == u"link")
+        QCOMPARE(test::readFile(elsewhere), QByteArray("[Desktop Entry]\n"));
 }
 
 // ---- About window
