@@ -238,6 +238,8 @@ private slots:
     void startupFolderCannotBeWritten();
     void startupLeavesAnythingButAFileAlone_data();
     void startupLeavesAnythingButAFileAlone();
+    void launchedThroughGLib_data();
+    void launchedThroughGLib();
 
     void aboutFromMenuAndBack_data();
     void aboutFromMenuAndBack();
@@ -273,11 +275,12 @@ void TestServices::execValue_data()
     QTest::newRow("double quotes") << QStringLiteral(R"(/opt/say "hi"/vellicor)")
                                    << QStringLiteral(R"("/opt/say \\"hi\\"/vellicor")");
     QTest::newRow("single quote") << QStringLiteral("/opt/it's/vellicor")
-                                  << QStringLiteral(R"("/opt/it's/vellicor")");
+                                  << QStringLiteral("\"/opt/it's/vellicor\"");
+    // A path holding a percent sign goes to env as an argument (see launchedThroughGLib).
     QTest::newRow("percent, unquoted") << QStringLiteral("/opt/100%/vellicor")
-                                       << QStringLiteral("/opt/100%%/vellicor");
+                                       << QStringLiteral("env /opt/100%%/vellicor");
     QTest::newRow("field code look-alike") << QStringLiteral("/opt/%f %u/vellicor")
-                                           << QStringLiteral(R"("/opt/%%f %%u/vellicor")");
+                                           << QStringLiteral(R"(env "/opt/%%f %%u/vellicor")");
     QTest::newRow("dollar") << QStringLiteral("/opt/$HOME/vellicor")
                             << QStringLiteral(R"("/opt/\\$HOME/vellicor")");
     QTest::newRow("backslash") << QStringLiteral(R"(/opt/a\b/vellicor)")
@@ -294,8 +297,8 @@ void TestServices::execValue_data()
                                << QStringLiteral("/home/jos\u00e9/\u6587/vellicor");
 }
 
-// Each Exec value is read back to the very path, and the validator takes the
-// entry that holds it.
+// Each Exec value is read back to the very path (after env where it holds a
+// percent sign), and the validator takes the entry that holds it.
 void TestServices::execValue()
 {
     QFETCH(QString, path);
@@ -306,7 +309,9 @@ void TestServices::execValue()
     bool ok = false;
     const QString unescaped = unescapeValue(exec, &ok);
     QVERIFY(ok);
-    QCOMPARE(execWords(unescaped), QStringList{path});
+    const QStringList words = path.contains(u'%') ? QStringList{QStringLiteral("env"), path}
+                                                  : QStringList{path};
+    QCOMPARE(execWords(unescaped), words);
 
     const QByteArray entry = services::autostartEntry(path);
     const QString tryExecLine = QStringLiteral("\nTryExec=");
@@ -330,12 +335,14 @@ void TestServices::autostartEntryExactContent()
                         "Comment=Changes the desktop wallpaper on a timer\n"
                         "Icon=net.vellicor.Vellicor\n"
                         "TryExec=/home/ann/My \"Apps\" 100% $x/vellicor\n"
-                        "Exec=\"/home/ann/My \\\\\"Apps\\\\\" 100%% \\\\$x/vellicor\"\n"
+                        "Exec=env \"/home/ann/My \\\\\"Apps\\\\\" 100%% \\\\$x/vellicor\"\n"
                         "Terminal=false\n"
                         "X-GNOME-Autostart-enabled=true\n"));
     // Control characters other than tab and line ends have no place in it.
     QVERIFY(!services::fitsDesktopEntry(QStringLiteral("/opt/a\x01z/vellicor")));
     QVERIFY(!services::fitsDesktopEntry(QString()));
+    // env would take a path holding both '%' and '=' for a variable to set.
+    QVERIFY(!services::fitsDesktopEntry(QStringLiteral("/opt/a=100%/vellicor")));
 }
 
 void TestServices::autostartFolder_data()
@@ -528,6 +535,44 @@ void TestServices::startupLeavesAnythingButAFileAlone()
         QVERIFY(S_ISLNK(st.st_mode));
     if (kind == u"link")
         QCOMPARE(test::readFile(elsewhere), QByteArray("[Desktop Entry]\n"));
+}
+
+void TestServices::launchedThroughGLib_data()
+{
+    QTest::addColumn<QString>("folder"); // of the program, under a temporary folder
+    QTest::newRow("plain") << "plain";
+    QTest::newRow("percent") << "with%percent";
+    QTest::newRow("field code look-alike") << "%f %u";
+    QTest::newRow("percent, quotes, dollar, backslash") << "100% \"sure\" $HOME a\\b";
+}
+
+// GLib-based sessions look for the program of an autostart entry before they
+// undo its "%%", and skip the entry when they find none: the entry written
+// for a program in a folder holding '%' still starts that very program, with
+// no arguments. The program is a small script that notes its start.
+void TestServices::launchedThroughGLib()
+{
+    QFETCH(QString, folder);
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty())
+        QSKIP("gio is not installed (package libglib2.0-bin)");
+    QTemporaryDir dir;
+    const QString program = dir.path() + u'/' + folder + QStringLiteral("/vellicor");
+    test::writeFile(program, "#!/bin/sh\necho \"$#\" > \"$0.started\"\n");
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString entry = dir.path() + QStringLiteral("/Vellicor.desktop");
+    test::writeFile(entry, services::autostartEntry(program));
+    if (!m_validator.isEmpty())
+        QCOMPARE(validatorComplaints(m_validator, test::readFile(entry)), QString());
+
+    QProcess launch;
+    launch.start(gio, {QStringLiteral("launch"), entry});
+    QVERIFY(launch.waitForFinished(60000));
+    QVERIFY2(launch.exitStatus() == QProcess::NormalExit && launch.exitCode() == 0,
+             launch.readAllStandardError().constData());
+    const QString started = program + QStringLiteral(".started");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(started).size() > 0, 30000);
+    QCOMPARE(test::readFile(started), QByteArray("0\n")); // no arguments
 }
 
 // ---- About window
