@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QTimer>
@@ -94,6 +95,37 @@ private slots:
         browse::RefreshFileList(*f.program);
         QCOMPARE(form1.File1->fileName(), QString("new.jpg"));
         QTRY_VERIFY(form1.Image1->hasPicture());
+    }
+
+    // Refresh, clicked on the menu bar, reads the folders again as well as
+    // the pictures: a folder made meanwhile shows up, one removed goes.
+    void refreshReadsFoldersToo()
+    {
+        ProgramFixture f;
+        f.setSettings("5", "1", "1");
+        f.addPicture("a.jpg");
+        QVERIFY(QDir(f.pictures()).mkdir("gone"));
+        ui::Form1 &form1 = f.startShown();
+        form1.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form1));
+        const auto folders = [&form1] {
+            QStringList paths;
+            for (int i = 0; i < form1.Dir1->entryCount(); ++i)
+                paths << form1.Dir1->entryPath(i);
+            return paths;
+        };
+        QVERIFY(folders().contains(f.pictures() + "/gone"));
+        QVERIFY(QDir(f.pictures()).mkdir("new"));
+        QVERIFY(QDir(f.pictures()).rmdir("gone"));
+        f.addPicture("b.jpg");
+
+        QMenuBar *bar = form1.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form1.Refresh).center());
+        QVERIFY(folders().contains(f.pictures() + "/new"));
+        QVERIFY(!folders().contains(f.pictures() + "/gone"));
+        QCOMPARE(form1.Dir1->path(), f.pictures());
+        QCOMPARE(form1.File1->entries(), (QStringList{"a.jpg", "b.jpg"}));
+        QCOMPARE(form1.File1->listIndex(), 0);
     }
 
     // Pictures the probe refuses, or the decoder cannot read, leave the preview

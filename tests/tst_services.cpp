@@ -20,7 +20,13 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QtTest>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
 #include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vellicor;
 using platform::Answer;
@@ -230,6 +236,10 @@ private slots:
     void startupAnswers_data();
     void startupAnswers();
     void startupFolderCannotBeWritten();
+    void startupLeavesAnythingButAFileAlone_data();
+    void startupLeavesAnythingButAFileAlone();
+    void launchedThroughGLib_data();
+    void launchedThroughGLib();
 
     void aboutFromMenuAndBack_data();
     void aboutFromMenuAndBack();
@@ -265,11 +275,12 @@ void TestServices::execValue_data()
     QTest::newRow("double quotes") << QStringLiteral(R"(/opt/say "hi"/vellicor)")
                                    << QStringLiteral(R"("/opt/say \\"hi\\"/vellicor")");
     QTest::newRow("single quote") << QStringLiteral("/opt/it's/vellicor")
-                                  << QStringLiteral(R"("/opt/it's/vellicor")");
+                                  << QStringLiteral("\"/opt/it's/vellicor\"");
+    // A path holding a percent sign goes to env as an argument (see launchedThroughGLib).
     QTest::newRow("percent, unquoted") << QStringLiteral("/opt/100%/vellicor")
-                                       << QStringLiteral("/opt/100%%/vellicor");
+                                       << QStringLiteral("env /opt/100%%/vellicor");
     QTest::newRow("field code look-alike") << QStringLiteral("/opt/%f %u/vellicor")
-                                           << QStringLiteral(R"("/opt/%%f %%u/vellicor")");
+                                           << QStringLiteral(R"(env "/opt/%%f %%u/vellicor")");
     QTest::newRow("dollar") << QStringLiteral("/opt/$HOME/vellicor")
                             << QStringLiteral(R"("/opt/\\$HOME/vellicor")");
     QTest::newRow("backslash") << QStringLiteral(R"(/opt/a\b/vellicor)")
@@ -286,8 +297,8 @@ void TestServices::execValue_data()
                                << QStringLiteral("/home/jos\u00e9/\u6587/vellicor");
 }
 
-// Each Exec value is read back to the very path, and the validator takes the
-// entry that holds it.
+// Each Exec value is read back to the very path (after env where it holds a
+// percent sign), and the validator takes the entry that holds it.
 void TestServices::execValue()
 {
     QFETCH(QString, path);
@@ -298,7 +309,9 @@ void TestServices::execValue()
     bool ok = false;
     const QString unescaped = unescapeValue(exec, &ok);
     QVERIFY(ok);
-    QCOMPARE(execWords(unescaped), QStringList{path});
+    const QStringList words = path.contains(u'%') ? QStringList{QStringLiteral("env"), path}
+                                                  : QStringList{path};
+    QCOMPARE(execWords(unescaped), words);
 
     const QByteArray entry = services::autostartEntry(path);
     const QString tryExecLine = QStringLiteral("\nTryExec=");
@@ -322,12 +335,14 @@ void TestServices::autostartEntryExactContent()
                         "Comment=Changes the desktop wallpaper on a timer\n"
                         "Icon=net.vellicor.Vellicor\n"
                         "TryExec=/home/ann/My \"Apps\" 100% $x/vellicor\n"
-                        "Exec=\"/home/ann/My \\\\\"Apps\\\\\" 100%% \\\\$x/vellicor\"\n"
+                        "Exec=env \"/home/ann/My \\\\\"Apps\\\\\" 100%% \\\\$x/vellicor\"\n"
                         "Terminal=false\n"
                         "X-GNOME-Autostart-enabled=true\n"));
     // Control characters other than tab and line ends have no place in it.
     QVERIFY(!services::fitsDesktopEntry(QStringLiteral("/opt/a\x01z/vellicor")));
     QVERIFY(!services::fitsDesktopEntry(QString()));
+    // env would take a path holding both '%' and '=' for a variable to set.
+    QVERIFY(!services::fitsDesktopEntry(QStringLiteral("/opt/a=100%/vellicor")));
 }
 
 void TestServices::autostartFolder_data()
@@ -445,6 +460,119 @@ void TestServices::startupFolderCannotBeWritten()
              qPrintable(box.text));
     QVERIFY(box.text.contains(blocker));
     QVERIFY(s.f.fakes.desktop.openedPaths.isEmpty());
+}
+
+void TestServices::startupLeavesAnythingButAFileAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("link to an entry") << "link";
+    QTest::newRow("dangling link") << "dangling";
+    QTest::newRow("folder") << "folder";
+}
+
+// Something other than a regular file at the entry's path is told in the
+// failure box and left as it is. A named pipe there must not hold the window
+// thread: should the program wait on it, the watchdog opens the pipe's other
+// end after a while, which lets it go on, and the test fails.
+void TestServices::startupLeavesAnythingButAFileAlone()
+{
+    QFETCH(QString, kind);
+    Started s;
+    const QString path = autostartEntryPath();
+    const QString elsewhere = s.f.home.path() + QStringLiteral("/elsewhere.desktop");
+    QVERIFY(QDir().mkpath(services::autostartFolder()));
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == u"link" || kind == u"dangling") {
+        if (kind == u"link")
+            test::writeFile(elsewhere, "[Desktop Entry]\n");
+        QVERIFY(QFile::link(elsewhere, path));
+    } else {
+        QVERIFY(QDir().mkdir(path));
+    }
+
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool hadToFreeIt = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (done.wait_for(lock, std::chrono::seconds(30), [&] { return finished; }))
+            return;
+        hadToFreeIt = true;
+        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    s.answer({Answer::Yes, Answer::Yes});
+    s.startup();
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    done.notify_one();
+    watchdog.join();
+    QVERIFY2(!hadToFreeIt, "the window thread waited on the named pipe");
+
+    QCOMPARE(s.boxes().size(), 2);
+    const Box &box = s.boxes()[1];
+    QCOMPARE(box.title, QStringLiteral("STARTUP"));
+    QCOMPARE(box.icon, Icon::Critical);
+    QCOMPARE(box.text, QStringLiteral("Vellicor could not be put in the Startup Folder.\r\r%1 is "
+                                      "not a regular file (it is a link, a folder, a named pipe "
+                                      "or a device); Vellicor leaves it as it is.")
+                           .arg(path));
+    QVERIFY(s.f.fakes.desktop.openedPaths.isEmpty());
+    struct stat st = {};
+    QCOMPARE(::lstat(name.constData(), &st), 0);
+    if (kind == u"fifo")
+        QVERIFY(S_ISFIFO(st.st_mode));
+    else if (kind == u"folder")
+        QVERIFY(S_ISDIR(st.st_mode));
+    else
+        QVERIFY(S_ISLNK(st.st_mode));
+    if (kind == u"link")
+        QCOMPARE(test::readFile(elsewhere), QByteArray("[Desktop Entry]\n"));
+}
+
+void TestServices::launchedThroughGLib_data()
+{
+    QTest::addColumn<QString>("folder"); // of the program, under a temporary folder
+    QTest::newRow("plain") << "plain";
+    QTest::newRow("percent") << "with%percent";
+    QTest::newRow("field code look-alike") << "%f %u";
+    QTest::newRow("percent, quotes, dollar, backslash") << "100% \"sure\" $HOME a\\b";
+}
+
+// GLib-based sessions look for the program of an autostart entry before they
+// undo its "%%", and skip the entry when they find none: the entry written
+// for a program in a folder holding '%' still starts that very program, with
+// no arguments. The program is a small script that notes its start.
+void TestServices::launchedThroughGLib()
+{
+    QFETCH(QString, folder);
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty())
+        QSKIP("gio is not installed (package libglib2.0-bin)");
+    QTemporaryDir dir;
+    const QString program = dir.path() + u'/' + folder + QStringLiteral("/vellicor");
+    test::writeFile(program, "#!/bin/sh\necho \"$#\" > \"$0.started\"\n");
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString entry = dir.path() + QStringLiteral("/Vellicor.desktop");
+    test::writeFile(entry, services::autostartEntry(program));
+    if (!m_validator.isEmpty())
+        QCOMPARE(validatorComplaints(m_validator, test::readFile(entry)), QString());
+
+    QProcess launch;
+    launch.start(gio, {QStringLiteral("launch"), entry});
+    QVERIFY(launch.waitForFinished(60000));
+    QVERIFY2(launch.exitStatus() == QProcess::NormalExit && launch.exitCode() == 0,
+             launch.readAllStandardError().constData());
+    const QString started = program + QStringLiteral(".started");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(started).size() > 0, 30000);
+    QCOMPARE(test::readFile(started), QByteArray("0\n")); // no arguments
 }
 
 // ---- About window

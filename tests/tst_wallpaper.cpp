@@ -217,6 +217,68 @@ QImage gradientPicture(QSize size)
     return image;
 }
 
+// The gradient picture as a GIF, written here since Qt reads GIF but does not
+// write it: red in 16 steps to the right, green in 16 steps downwards, one
+// palette entry for each pair. The LZW codes stay 9 bits wide, a clear code
+// starting the table afresh well before it would need wider ones.
+QByteArray gradientGif(QSize size)
+{
+    QByteArray gif("GIF89a");
+    const auto put16 = [&gif](int v) {
+        gif += char(v & 0xff);
+        gif += char((v >> 8) & 0xff);
+    };
+    put16(size.width());
+    put16(size.height());
+    gif += char(0xf7); // a global palette of 256 entries, 8 bits per primary
+    gif += '\0';       // background colour
+    gif += '\0';       // pixels are square
+    for (int entry = 0; entry < 256; ++entry) {
+        gif += char((entry % 16) * 17); // red
+        gif += char((entry / 16) * 17); // green
+        gif += char(90);                // blue
+    }
+    gif += ',';
+    put16(0);
+    put16(0);
+    put16(size.width());
+    put16(size.height());
+    gif += '\0'; // no palette of its own, not interlaced
+    gif += char(8); // the smallest code size: 256 colours
+
+    constexpr int Clear = 256, End = 257, Width = 9, CodesPerTable = 250;
+    QByteArray codes;
+    quint32 bits = 0;
+    int held = 0;
+    const auto emitCode = [&](int code) {
+        bits |= quint32(code) << held;
+        for (held += Width; held >= 8; held -= 8, bits >>= 8)
+            codes += char(bits & 0xff);
+    };
+    int sinceClear = CodesPerTable;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if (sinceClear == CodesPerTable) {
+                emitCode(Clear);
+                sinceClear = 0;
+            }
+            emitCode((y * 16 / size.height()) * 16 + x * 16 / size.width());
+            ++sinceClear;
+        }
+    }
+    emitCode(End);
+    if (held > 0)
+        codes += char(bits & 0xff);
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif += char(block.size());
+        gif += block;
+    }
+    gif += '\0'; // the end of the image data
+    gif += ';';
+    return gif;
+}
+
 // The mean difference of two images of one size, over every channel.
 double meanDifference(const QImage &a, const QImage &b)
 {
@@ -490,7 +552,7 @@ void TestWallpaper::coveringMatchesPlainQt_data()
                                                  << QList<QSize>{QSize(1280, 800)};
     QTest::newRow("PNG on two proportions") << "proportions.png" << QSize(800, 600) << false
                                             << QList<QSize>{QSize(1024, 768), QSize(768, 1024)};
-    // Dithered to a palette, a GIF is too noisy for a crop before scaling
+    // A GIF's few colours leave steps too sharp for a crop before scaling
     // and one after to agree; a screen of its proportions needs no crop.
     QTest::newRow("GIF") << "picture.gif" << QSize(800, 600) << false
                          << QList<QSize>{QSize(1024, 768)};
@@ -507,13 +569,14 @@ void TestWallpaper::coveringMatchesPlainQt()
     if (turned) {
         test::writeFile(path, jpegTurnedClockwise(shown));
     } else if (name.endsWith(u".gif")) {
-        // Qt reads GIF but does not write it.
-        if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty())
-            QSKIP("needs ImageMagick's convert to make a GIF");
-        const QString png = path + QStringLiteral(".png");
-        QVERIFY(shown.save(png));
-        const ToolResult made = runTool(QStringLiteral("convert"), {png, path});
-        QVERIFY2(made.ok, qPrintable(made.error));
+        test::writeFile(path, gradientGif(picture));
+        QImageReader check(path);
+        QCOMPARE(check.format(), QByteArray("gif"));
+        const QImage decoded = check.read();
+        QCOMPARE(decoded.size(), picture);
+        QCOMPARE(decoded.pixelColor(0, 0), QColor(0, 0, 90));
+        QCOMPARE(decoded.pixelColor(picture.width() - 1, picture.height() - 1),
+                 QColor(255, 255, 90));
     } else {
         QVERIFY(shown.save(path, nullptr, 95));
     }

@@ -108,6 +108,9 @@ private slots:
                                             QStringLiteral("_NET_NUMBER_OF_DESKTOPS")});
             m_desktopsBefore.reset();
         }
+        // xfconfd writes its settings when it ends: into its folder while
+        // that is still there, never into one made again after it is gone.
+        QVERIFY2(m_bus.endService(), qPrintable(m_bus.error()));
         m_dir.reset();
     }
 

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,18 +48,37 @@ void RemoveTrayIcon(Program &program)
     program.state.TrayIcon.added = false;
 }
 
+namespace {
+// Hidden while minimised, a native window keeps its "start iconic" hint:
+// shown as it is, it would come back iconified (the main window straight
+// back to the tray). The hint is cleared before anything maps it.
+void showWithout(Program &program, QWidget &window, Qt::WindowStates states)
+{
+    if (!window.isVisible())
+        program.services.desktop.forgetMinimisedStart(window.windowHandle());
+    window.setWindowState(window.windowState() & ~states);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+} // namespace
+
 void RestoreMainWindow(Program &program)
 {
-    ui::Form1 &form1 = program.forms.form1();
-    // Hidden while minimised, the native window keeps its "start iconic"
-    // hint: shown as it is, it would come back iconified and go straight
-    // back to the tray. The hint is cleared before anything maps it.
-    if (!form1.isVisible())
-        program.services.desktop.forgetMinimisedStart(form1.windowHandle());
-    form1.setWindowState(form1.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    form1.show();
-    form1.raise();
-    form1.activateWindow();
+    showWithout(program, program.forms.form1(), Qt::WindowMinimized | Qt::WindowMaximized);
+}
+
+void ShowInFront(Program &program, QWidget &window)
+{
+    showWithout(program, window, Qt::WindowMinimized);
+}
+
+void SecondaryWindowClosed(Program &program)
+{
+    // A window shown alone in a test has no main window to bring back.
+    if (program.shuttingDown || program.services.tray.isShown() || !program.forms.isLoaded(1))
+        return;
+    ShowInFront(program, program.forms.form1());
 }
 
 void RaiseMainWindow(Program &program)

@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace vellicor {
 class Program;
 
@@ -13,6 +15,16 @@ void RemoveTrayIcon(Program &program);
 void RestoreMainWindow(Program &program);
 // The main window in front, its state and visibility left as they are.
 void RaiseMainWindow(Program &program);
+
+// Shows one of the program's windows in front and not minimised (a
+// maximised one stays maximised). A minimised window that is merely shown
+// stays an icon, and the window that hides for it leaves nothing on screen.
+void ShowInFront(Program &program, QWidget &window);
+
+// A window other than the main one was closed by its close box. Where no
+// tray icon leads back, the main window shows again: the program never runs
+// on without a window to reach it by.
+void SecondaryWindowClosed(Program &program);
 
 // The next picture at once, asked for from outside the window (a second
 // start with --next, the tray menu): as the change-now button, unless a box

@@ -98,6 +98,8 @@ void PreviewRefused(Program &program, const QString &path, const QString &why)
 void RefreshFileList(Program &program)
 {
     ui::Form1 &form1 = program.forms.form1();
+    // Folders made or removed meanwhile show up as well as pictures.
+    form1.Dir1->refresh();
     form1.File1->setPath(form1.Dir1->path());
     form1.File1->refresh();
     if (form1.File1->count() > 0)

@@ -1,5 +1,6 @@
 #include "favorites.h"
 
+#include "app/shell.h"
 #include "base/program.h"
 #include "browse/preview.h"
 #include "platform/dialogs.h"
@@ -139,10 +140,10 @@ void OpenFavorites(Program &program, List list)
         }
     }
     if (wallpaper) {
-        program.forms.form2().show();
+        ShowInFront(program, program.forms.form2());
         form1.hide();
     } else {
-        program.forms.form4().show();
+        ShowInFront(program, program.forms.form4());
         program.forms.form3().hide();
     }
 }
@@ -209,7 +210,7 @@ void SwitchToFavorite(Program &program, List list)
             browse::PreviewPicture(program);
         }
         form1.Timer1->start();
-        form1.show();
+        ShowInFront(program, form1);
         program.forms.form2().hide();
         return;
     }
@@ -219,7 +220,7 @@ void SwitchToFavorite(Program &program, List list)
     form3.Image2->clearPicture();
     if (form3.File1->count() > 0)
         form3.File1->setListIndex(0);
-    form3.show();
+    ShowInFront(program, form3);
     program.forms.form4().hide();
 }
 
@@ -227,11 +228,11 @@ void LeaveFavorites(Program &program, List list)
 {
     if (list == List::Wallpaper) {
         program.forms.form1().Timer1->start();
-        program.forms.form1().show();
+        ShowInFront(program, program.forms.form1());
         program.forms.form2().hide();
     } else {
         program.forms.form4().hide();
-        program.forms.form3().show();
+        ShowInFront(program, program.forms.form3());
     }
 }
 

@@ -1,8 +1,8 @@
 #include "about.h"
 
+#include "app/shell.h"
 #include "base/program.h"
 #include "platform/dialogs.h"
-#include "platform/tray.h"
 #include "ui/form1.h"
 #include "ui/form5.h"
 
@@ -31,32 +31,19 @@ constexpr DesktopTool DesktopTools[] = {
 // Not tied to any desktop.
 constexpr const char *GeneralTools[] = {"hardinfo", "lshw-gtk"};
 
-// The main window is there before any way leads to the About window; the
-// About window alone (a test of its own) has no main window to bring back.
-void showMainWindow(Program &program)
-{
-    if (!program.forms.isLoaded(1))
-        return;
-    ui::Form1 &form1 = program.forms.form1();
-    form1.show();
-    form1.raise();
-    form1.activateWindow();
-}
-
 } // namespace
 
 void ShowAbout(Program &program)
 {
-    ui::Form5 &about = program.forms.form5();
-    about.show();
-    about.raise();
-    about.activateWindow();
+    ShowInFront(program, program.forms.form5());
     program.forms.form1().hide();
 }
 
 void LeaveAbout(Program &program)
 {
-    showMainWindow(program);
+    // The About window alone (a test of its own) has no main window to bring back.
+    if (program.forms.isLoaded(1))
+        ShowInFront(program, program.forms.form1());
     if (program.forms.isLoaded(5))
         program.forms.form5().hide();
 }
@@ -91,10 +78,6 @@ void StartSysInfo(Program &program)
     }
 }
 
-void AboutClosed(Program &program)
-{
-    if (!program.services.tray.isShown())
-        showMainWindow(program);
-}
+void AboutClosed(Program &program) { SecondaryWindowClosed(program); }
 
 } // namespace vellicor::services

@@ -10,6 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vellicor::services {
 
@@ -28,6 +32,30 @@ void offerToOpen(Program &program, const QString &said, const QString &folder)
         Buttons::YesNo, Title);
     if (open == Answer::Yes)
         OpenPath(program, folder);
+}
+
+enum class Existing { None, Entry, NotAFile };
+
+// What lies at the entry's path, found without waiting on it: a named pipe
+// there would hold the window until something wrote into it, and a link
+// leads elsewhere. Nothing but a regular file is opened; one that cannot be
+// read counts as none, and is written anew.
+Existing existingEntry(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st = {};
+    if (::lstat(name.constData(), &st) != 0)
+        return Existing::None;
+    if (!S_ISREG(st.st_mode))
+        return Existing::NotAFile;
+    const int fd =
+        ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ELOOP ? Existing::NotAFile : Existing::None;
+    // Swapped for something else since the look above.
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular ? Existing::Entry : Existing::NotAFile;
 }
 
 // Replaces the entry whole, so that a log-in never meets half of one.
@@ -74,14 +102,18 @@ void PutInStartupFolder(Program &program)
     const QString folder = autostartFolder();
     const QString entry = folder + QStringLiteral("/Vellicor.desktop");
 
-    // An entry that cannot be read counts as missing, and is written anew.
-    if (QFile(entry).open(QIODevice::ReadOnly)) {
+    const Existing existing = existingEntry(entry);
+    if (existing == Existing::Entry) {
         offerToOpen(program, QStringLiteral("Vellicor is already in the Startup Folder"), folder);
         return;
     }
 
     QString why;
-    if (!fitsDesktopEntry(target))
+    if (existing == Existing::NotAFile)
+        why = QStringLiteral("%1 is not a regular file (it is a link, a folder, a named pipe or "
+                             "a device); Vellicor leaves it as it is.")
+                  .arg(entry);
+    else if (!fitsDesktopEntry(target))
         why = QStringLiteral("Its path cannot be written into a desktop entry: %1").arg(target);
     else
         writeEntry(folder, entry, autostartEntry(target), &why);

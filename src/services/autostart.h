@@ -18,7 +18,8 @@ void OfferStartupFolder(Program &program);
 
 // Writes the autostart entry "Vellicor.desktop" for the running executable,
 // unless one can be read there already; then offers to open the folder. An
-// entry that cannot be written is told in a box and nothing else happens.
+// entry that cannot be written, or anything but a regular file at its path
+// (left as it is), is told in a box and nothing else happens.
 void PutInStartupFolder(Program &program);
 
 } // namespace vellicor::services

@@ -38,6 +38,10 @@ bool fitsDesktopEntry(const QString &programPath)
         if (control && c != u'\t' && c != u'\n' && c != u'\r')
             return false;
     }
+    // Such a path is started through env (below), which would take it for
+    // a variable to set.
+    if (programPath.contains(u'%') && programPath.contains(u'='))
+        return false;
     return !programPath.isEmpty();
 }
 
@@ -70,7 +74,11 @@ QString desktopStringValue(const QString &text)
 
 QString desktopExecValue(const QString &programPath)
 {
-    return desktopStringValue(quotedArgument(programPath));
+    // GLib refuses an entry whose first word, read before "%%" is turned
+    // back into "%", names no program, so a path holding '%' is handed to
+    // env, which GLib finds in PATH, as an argument.
+    const QString command = programPath.contains(u'%') ? QStringLiteral("env ") : QString();
+    return desktopStringValue(command + quotedArgument(programPath));
 }
 
 QByteArray autostartEntry(const QString &programPath)

@@ -2,6 +2,7 @@
 
 #include "base/notices.h"
 #include "base/program.h"
+#include "app/shell.h"
 #include "app/startup.h"
 #include "engine.h"
 #include "platform/dialogs.h"
@@ -24,9 +25,7 @@ void OpenSlideShow(Program &program)
 {
     ui::Form1 &form1 = program.forms.form1();
     ui::Form3 &form3 = program.forms.form3();
-    form3.show();
-    form3.raise();
-    form3.activateWindow();
+    ShowInFront(program, form3);
     form1.hide();
     form3.EndShow->setEnabled(false);
     form3.Image1->clearPicture();
@@ -73,7 +72,7 @@ void LeaveSlideShow(Program &program, ui::Form3 &form3)
     form3.Favorites->menuAction()->setVisible(true);
     form3.setWindowState(form3.windowState() &
                          ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-    program.forms.form1().show();
+    ShowInFront(program, program.forms.form1());
     form3.hide();
 }
 

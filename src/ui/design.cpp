@@ -1,8 +1,7 @@
 #include "design.h"
 
-#include <QListWidget>
-
 #include "artwork.h"
+#include "favoriteslist.h"
 #include "imagebox.h"
 #include "label.h"
 
@@ -67,9 +66,9 @@ QFont labelFont()
     return font;
 }
 
-QListWidget *favoritesList(QWidget *parent, int left, int top)
+FavoritesList *favoritesList(QWidget *parent, int left, int top)
 {
-    auto *list = new QListWidget(parent);
+    auto *list = new FavoritesList(parent);
     list->setObjectName(QStringLiteral("List1"));
     list->setSortingEnabled(true);
     list->setFont(listFont());

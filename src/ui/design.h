@@ -1,7 +1,5 @@
 #pragma once
 
-class QListWidget;
-
 #include <QColor>
 #include <QPushButton>
 #include <initializer_list>
@@ -19,6 +17,7 @@ namespace vellicor::ui {
 
 class ImageBox;
 class Label;
+class FavoritesList;
 
 // The client area of a main window: paints its background colour (without
 // handing it down to the controls through the palette) and reports resizes.
@@ -78,7 +77,7 @@ QFont labelFont();
 // Arial 9 pt: the favourites lists.
 QFont listFont();
 // The sorted list of a favourites window, 10215 by 4110 twips at left, top.
-QListWidget *favoritesList(QWidget *parent, int left, int top);
+FavoritesList *favoritesList(QWidget *parent, int left, int top);
 
 // The program icon (a framed landscape with a rotate arrow) in all its sizes,
 // the same picture at 48 by 48 pixels, and the banner across the windows' tops.

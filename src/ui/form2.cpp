@@ -42,6 +42,7 @@ Form2::Form2(Program &program, QWidget *parent)
     Exit = action(menuBar(), "Exit", QStringLiteral("E&xit"));
 
     connect(List1, &QListWidget::itemDoubleClicked, this, &Form2::List1_DblClick);
+    connect(List1, &FavoritesList::enterPressed, this, &Form2::List1_DblClick);
     connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
     connect(Exit, &QAction::triggered, this, &Form2::Exit_Click);
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ui/favoriteslist.h"
 #include "ui/imagebox.h"
 #include "ui/label.h"
 
 #include <QMainWindow>
 
 class QAction;
-class QListWidget;
 class QPushButton;
 
 namespace vellicor {
@@ -28,7 +28,7 @@ public:
 
     ImageBox *Image2;
     Label *Label2;
-    QListWidget *List1;
+    FavoritesList *List1;
     Label *Label1;
     QPushButton *Command2;
 

@@ -231,6 +231,8 @@ void Form3::closeEvent(QCloseEvent *event)
 {
     Form_Unload();
     QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        SecondaryWindowClosed(m_program);
 }
 
 void Form3::mousePressEvent(QMouseEvent *event)

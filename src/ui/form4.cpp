@@ -1,10 +1,12 @@
 #include "form4.h"
 
+#include "app/shell.h"
 #include "design.h"
 #include "favorites/favorites.h"
 #include "imagebox.h"
 #include "label.h"
 
+#include <QCloseEvent>
 #include <QListWidget>
 #include <QMenuBar>
 
@@ -40,10 +42,18 @@ Form4::Form4(Program &program, QWidget *parent)
     Exit = action(menuBar(), "Exit", QStringLiteral("&Exit"));
 
     connect(List1, &QListWidget::itemDoubleClicked, this, &Form4::List1_DblClick);
+    connect(List1, &FavoritesList::enterPressed, this, &Form4::List1_DblClick);
     connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);
     connect(Exit, &QAction::triggered, this, &Form4::Exit_Click);
 
     sizeToClient(this, design::size(11310, 7740));
+}
+
+void Form4::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        SecondaryWindowClosed(m_program);
 }
 
 void Form4::Form_Load() {}

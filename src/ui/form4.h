@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ui/favoriteslist.h"
 #include "ui/imagebox.h"
 #include "ui/label.h"
 
 #include <QMainWindow>
 
 class QAction;
-class QListWidget;
 class QPushButton;
 
 namespace vellicor {
@@ -26,7 +26,7 @@ public:
 
     ImageBox *Image2;
     Label *Label2;
-    QListWidget *List1;
+    FavoritesList *List1;
     Label *Label1;
     QPushButton *Command2;
 
@@ -36,6 +36,10 @@ public slots:
     void List1_DblClick();
     void Command2_Click();
     void Exit_Click();
+
+protected:
+    // The close box only unloads the window, unless no tray icon leads back.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     Program &m_program;

@@ -7,6 +7,7 @@
 // without Qt D-Bus can have one.
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -85,7 +86,9 @@ public:
         return at < 0 ? 0 : out.mid(at + 7).trimmed().toLongLong();
     }
 
-    // Ends the owner of a name and waits until the name is free.
+    // Ends the owner of a name and waits until the name is free and the
+    // process has ended: a service may still write its files after it has
+    // let go of its name, into folders its test is about to remove.
     bool endOwnerOf(const QString &name)
     {
         const qint64 pid = ownerPid(name);
@@ -93,7 +96,7 @@ public:
             return true;
         ::kill(pid_t(pid), SIGTERM);
         QDeadlineTimer deadline(Patience);
-        while (ownerPid(name) == pid) {
+        while (ownerPid(name) == pid || isRunning(pid)) {
             if (deadline.hasExpired()) {
                 ::kill(pid_t(pid), SIGKILL);
                 m_error = QStringLiteral("%1 did not end").arg(name);
@@ -118,6 +121,19 @@ public:
     }
 
 private:
+    // The process is there and has not yet ended: the daemon, not this
+    // process, waits for the services it starts, so an ended one may linger
+    // as a zombie for a moment.
+    static bool isRunning(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(')'); // the name may hold blanks
+        return end < 0 || line.mid(end + 2, 1) != "Z";
+    }
+
     QString m_address;
     qint64 m_pid = 0;
     QString m_error;

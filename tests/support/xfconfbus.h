@@ -71,6 +71,10 @@ public:
                QDBusMessage::ReplyMessage;
     }
 
+    // Ends the running xfconfd, if any, and waits until it has ended, so
+    // that it writes no more into its settings folders.
+    bool endService() { return m_daemon.endOwnerOf(service()); }
+
     // Ends xfconfd, then the bus.
     void stop()
     {
