@@ -176,7 +176,9 @@ private slots:
         const QByteArray defaultBytes("2\r\n/pictures\r\n0\r\n1\r\n");
         QTest::newRow("missing") << "missing" << defaults << defaultBytes;
         QTest::newRow("three lines") << "short" << defaults << defaultBytes;
-        QTest::newRow("dangling link") << "dangling" << defaults << defaultBytes;
+        // A link is never written through nor replaced: the reader gets the
+        // defaults, and the link stays as the user made it.
+        QTest::newRow("dangling link") << "dangling" << defaults << QByteArray();
         QTest::newRow("LF lines kept") << "lf" << QStringList{"5", "/p", "5", "2"}
                                        << QByteArray("5\n/p\n5\n2\nextra\n");
     }
@@ -196,6 +198,10 @@ private slots:
         const QStringList lines = readSettings(settings::wallPaperTimer(path, "/pictures"));
         QCOMPARE(lines, expected);
         QCOMPARE(test::readFile(path), fileAfter);
+        if (setup == u"dangling") {
+            QVERIFY(QFileInfo(path).isSymLink());
+            QVERIFY(!QFileInfo::exists(dir.filePath("nowhere")));
+        }
     }
 
     void repairThatCannotWriteStillEnds()

@@ -106,6 +106,11 @@ QString failureText(int error)
 {
     if (error == ENOSPC || error == EDQUOT)
         return QStringLiteral("The disk is full");
+    if (error == posixfile::NotRegularFile)
+        return QStringLiteral("It is not a regular file but a symbolic link or a special file, "
+                              "which Vellicor leaves alone");
+    if (error == posixfile::TooLarge)
+        return QStringLiteral("It is too large");
     char buffer[256];
     // The GNU strerror_r, which may answer with a text of its own instead of the buffer.
     return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));

@@ -5,7 +5,9 @@
 #include <optional>
 
 // Plain-text data files: lines are written ended by CR LF and read ended by
-// CR LF, LF or CR, in UTF-8 or, with a byte-order mark, UTF-16. Whole-file writes are atomic (temporary file and rename).
+// CR LF, LF or CR, in UTF-8 or, with a byte-order mark, UTF-16. Whole-file
+// writes are atomic (temporary file and rename). Only regular files are
+// written, never through a symbolic link (see posixfile).
 namespace vellicor::textfile {
 
 // The most a fixed settings file may hold; a bigger one reads as damaged.
@@ -46,7 +48,8 @@ bool holdsLineBreak(const QString &text);
 QString lineBreakRefusal(const QString &name, const QString &fileName);
 
 // A failure of writeLines or appendLines in words for the user: "The disk is
-// full" for a full disk or an exhausted quota, the system's text otherwise.
+// full" for a full disk or an exhausted quota, "It is not a regular file ..."
+// for a link or a special file, the system's text otherwise.
 QString failureText(int error);
 
 // For tests of the whole program: while error is not 0, every writeLines and
