@@ -1,5 +1,6 @@
 // Data files under hostile conditions: a full disk, a read-only folder, a
 // write killed half-way, files that are too big or not files at all.
+#include "browse/logreversal.h"
 #include "state/posixfile.h"
 #include "state/settingsfile.h"
 #include "state/textfile.h"
@@ -220,7 +221,7 @@ private slots:
         QTest::addColumn<QString>("operation");
         for (const char *kind : {"link to a file", "dangling link", "link to a FIFO", "FIFO",
                                  "folder"}) {
-            for (const char *operation : {"replace", "append"})
+            for (const char *operation : {"replace", "append", "reverse"})
                 QTest::addRow("%s, %s", kind, operation) << kind << operation;
         }
     }
@@ -251,8 +252,10 @@ private slots:
         int error = 0;
         if (operation == u"replace")
             QVERIFY(!textfile::writeLines(path, {"new"}, &error));
-        else
+        else if (operation == u"append")
             QVERIFY(!textfile::appendLines(path, {"new"}, &error));
+        else
+            error = browse::reverseLog(QFile::encodeName(path), 1 << 20);
         QCOMPARE(error, posixfile::NotRegularFile);
         QVERIFY(textfile::failureText(error).contains(u"not a regular file"));
 
@@ -263,6 +266,26 @@ private slots:
         QCOMPARE(test::readFile(outside), QByteArray("kept\r\n"));
         QVERIFY(!QFileInfo::exists(dir.filePath("nowhere")));
         QCOMPARE(othersIn(dir.filePath("data"), {"RenameHistory.txt"}), QStringList());
+    }
+
+    // An entry appended while a view reverses the log is not lost: the
+    // reversal sees the log grew and works from the grown log.
+    void appendDuringARewriteIsKept()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("DeleteHistory.txt");
+        test::writeFile(path, "a\r\nb\r\n");
+        int runs = 0;
+        const int result = posixfile::rewriteFile(
+            QFile::encodeName(path), 1 << 20, [&](int from, qint64 size, int to) {
+                if (++runs == 1)
+                    textfile::appendLines(path, {"c"});
+                return browse::reverseLines(from, size, to);
+            });
+        QCOMPARE(result, 0);
+        QCOMPARE(runs, 2);
+        QCOMPARE(test::readFile(path), QByteArray("c\r\nb\r\na\r\n"));
+        QCOMPARE(othersIn(dir.path(), {"DeleteHistory.txt"}), QStringList());
     }
 
     void boundedRead_data()
