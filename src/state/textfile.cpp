@@ -53,6 +53,40 @@ std::optional<QStringList> readLines(const QString &path, qint64 maxBytes)
     return splitLines(decodeText(*bytes));
 }
 
+std::optional<QList<RawLine>> readRawLines(const QString &path, qint64 maxBytes)
+{
+    const auto bytes = posixfile::readFile(QFile::encodeName(path), maxBytes);
+    if (!bytes)
+        return std::nullopt;
+    QList<RawLine> lines;
+    if (bytes->startsWith("\xff\xfe") || bytes->startsWith("\xfe\xff")) {
+        for (const QString &text : splitLines(decodeText(*bytes)))
+            lines.append({text.toUtf8(), text, true});
+        return lines;
+    }
+    const qsizetype n = bytes->size();
+    qsizetype start = bytes->startsWith("\xef\xbb\xbf") ? 3 : 0;
+    // Line ends are single bytes in UTF-8 and in the 8-bit sets a hand-edited
+    // file may be in, so the bytes are split as the text is.
+    for (qsizetype i = start; i <= n; ++i) {
+        const bool end = i == n;
+        if (!end && bytes->at(i) != '\n' && bytes->at(i) != '\r')
+            continue;
+        if (end && i == start)
+            break;
+        RawLine line;
+        line.bytes = bytes->mid(start, i - start);
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        line.text = utf8.decode(line.bytes);
+        line.exact = !utf8.hasError();
+        lines.append(line);
+        if (!end && bytes->at(i) == '\r' && i + 1 < n && bytes->at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
 static QByteArray encode(const QStringList &lines)
 {
     QByteArray out;
@@ -79,6 +113,16 @@ bool writeLines(const QString &path, const QStringList &lines, int *error)
     if (const int forced = forcedWriteError.load())
         return report(forced, error);
     return report(posixfile::replaceFile(QFile::encodeName(path), encode(lines)), error);
+}
+
+bool writeRawLines(const QString &path, const QList<QByteArray> &lines, int *error)
+{
+    if (const int forced = forcedWriteError.load())
+        return report(forced, error);
+    QByteArray bytes;
+    for (const QByteArray &line : lines)
+        bytes += line + "\r\n";
+    return report(posixfile::replaceFile(QFile::encodeName(path), bytes), error);
 }
 
 bool appendLines(const QString &path, const QStringList &lines, int *error)

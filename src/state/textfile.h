@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -28,11 +30,24 @@ QStringList splitLines(const QString &text);
 // so; a UTF-8 byte-order mark is dropped.
 QString decodeText(const QByteArray &bytes);
 
+// The lines of a file as their bytes, terminators dropped by the rule of
+// readLines, each with its text; a UTF-8 byte-order mark is not part of the
+// first. A file in UTF-16 gives its lines in UTF-8.
+struct RawLine {
+    QByteArray bytes;
+    QString text;
+    bool exact = true; // text turns back into bytes: they were valid UTF-8
+};
+std::optional<QList<RawLine>> readRawLines(const QString &path, qint64 maxBytes);
+
 // Replaces the whole file with the lines, each ended by CR LF. Either the old
 // content or the new one survives a crash, a full disk or any other failure.
 // Returns false when it failed; error, when given, receives the errno value
 // (0 on success).
 bool writeLines(const QString &path, const QStringList &lines, int *error = nullptr);
+
+// The same with lines given as their bytes, written as they are.
+bool writeRawLines(const QString &path, const QList<QByteArray> &lines, int *error = nullptr);
 
 // Appends the lines, each ended by CR LF, creating the file when missing. A
 // failed append leaves no half line where it can be cut off again. Reports as
