@@ -1,6 +1,8 @@
 // What the favourites files keep: lines the user did not touch come back
-// byte for byte.
+// byte for byte, and a folder whose name holds a line break is never written
+// to them nor to the timer settings.
 
+#include "app/shell.h"
 #include "support/programfixture.h"
 #include "ui/filelist.h"
 #include "ui/folderlist.h"
@@ -50,6 +52,7 @@ class TestFavoriteLines : public QObject {
 private slots:
     void removalKeepsTheBytesOfOtherLines_data();
     void removalKeepsTheBytesOfOtherLines();
+    void folderWithALineBreakIsNeverWritten();
 };
 
 void TestFavoriteLines::removalKeepsTheBytesOfOtherLines_data()
@@ -92,6 +95,50 @@ void TestFavoriteLines::removalKeepsTheBytesOfOtherLines()
     QVERIFY2(left.contains(after), after.toPercentEncoding().constData());
     QCOMPARE(s.f.data(QStringLiteral("FavTemp.txt")), after);
     QCOMPARE(form2.List1->count(), 3);
+}
+
+// The folder "a<LF>b" is shown in the folder list and moved to by a double
+// click; neither the favourites nor the timer settings take it.
+void TestFavoriteLines::folderWithALineBreakIsNeverWritten()
+{
+    Started s;
+    const QString odd = s.f.pictures() + QStringLiteral("/a\nb");
+    QVERIFY(QDir().mkpath(odd));
+    s.f.addPicture(QStringLiteral("a\nb/in.jpg"));
+    ui::FolderList &dirs = *s.form1->Dir1;
+    dirs.refresh();
+    int row = -1;
+    for (int i = 0; i < dirs.entryCount(); ++i) {
+        if (dirs.entryPath(i) == odd)
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    test::doubleClickRow(dirs, row);
+    QTRY_COMPARE(dirs.path(), odd);
+    QTRY_COMPARE(s.form1->File1->count(), 1);
+
+    const QByteArray favourites = s.f.pictures().toUtf8() + "\r\n";
+    s.f.setData(QStringLiteral("favorites.txt"), favourites);
+    const QByteArray timer = s.f.data(QStringLiteral("WallPaperTimer.txt"));
+    s.add();
+    QTRY_COMPARE(s.titles(), QStringList{QStringLiteral("FAVORITES")});
+    QCOMPARE(s.f.fakes.dialogs.boxes[0].text,
+             textfile::lineBreakRefusal(odd, QStringLiteral("favorites.txt")));
+    QCOMPARE(s.f.data(QStringLiteral("favorites.txt")), favourites);
+
+    // A delay chosen from the list saves the settings with the folder.
+    test::chooseEntry(*s.form1->Combo1, 9);
+    QTRY_COMPARE(s.titles().size(), 2);
+    QCOMPARE(s.titles()[1], QStringLiteral("SETTINGS NOT SAVED"));
+    QCOMPARE(s.f.fakes.dialogs.boxes[1].text,
+             textfile::lineBreakRefusal(odd, QStringLiteral("WallPaperTimer.txt")));
+    QCOMPARE(s.f.data(QStringLiteral("WallPaperTimer.txt")), timer);
+
+    // Nor does the way out, which saves the settings too.
+    ShutDown(*s.f.program);
+    QCOMPARE(s.f.data(QStringLiteral("WallPaperTimer.txt")), timer);
+    QCOMPARE(s.titles().size(), 2);
+    QCOMPARE(s.f.fakes.tray.notes.size() + s.f.fakes.dialogs.notices.size(), 1);
 }
 
 QTEST_MAIN(TestFavoriteLines)

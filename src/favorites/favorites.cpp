@@ -134,6 +134,11 @@ void AddToFavorites(Program &program, List list)
         return;
     }
     const QString file = fileOf(program, list);
+    if (textfile::holdsLineBreak(folder)) {
+        dialogs.message(textfile::lineBreakRefusal(folder, fileNameOf(list)), Icon::Exclamation,
+                        Buttons::Ok, QStringLiteral("FAVORITES"));
+        return;
+    }
     // An unreadable list counts as one without the folder.
     const QStringList lines = textfile::readLines(file, FileMaxBytes).value_or(QStringList());
     for (const QString &line : nonBlank(lines)) {

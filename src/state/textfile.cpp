@@ -87,10 +87,12 @@ std::optional<QList<RawLine>> readRawLines(const QString &path, qint64 maxBytes)
     return lines;
 }
 
-static QByteArray encode(const QStringList &lines)
+static std::optional<QByteArray> encode(const QStringList &lines)
 {
     QByteArray out;
     for (const QString &line : lines) {
+        if (holdsLineBreak(line))
+            return std::nullopt;
         out += line.toUtf8();
         out += "\r\n";
     }
@@ -112,7 +114,10 @@ bool writeLines(const QString &path, const QStringList &lines, int *error)
 {
     if (const int forced = forcedWriteError.load())
         return report(forced, error);
-    return report(posixfile::replaceFile(QFile::encodeName(path), encode(lines)), error);
+    const std::optional<QByteArray> bytes = encode(lines);
+    if (!bytes)
+        return report(LineBreakInLine, error);
+    return report(posixfile::replaceFile(QFile::encodeName(path), *bytes), error);
 }
 
 bool writeRawLines(const QString &path, const QList<QByteArray> &lines, int *error)
@@ -120,8 +125,11 @@ bool writeRawLines(const QString &path, const QList<QByteArray> &lines, int *err
     if (const int forced = forcedWriteError.load())
         return report(forced, error);
     QByteArray bytes;
-    for (const QByteArray &line : lines)
+    for (const QByteArray &line : lines) {
+        if (line.contains('\n') || line.contains('\r'))
+            return report(LineBreakInLine, error);
         bytes += line + "\r\n";
+    }
     return report(posixfile::replaceFile(QFile::encodeName(path), bytes), error);
 }
 
@@ -129,7 +137,10 @@ bool appendLines(const QString &path, const QStringList &lines, int *error)
 {
     if (const int forced = forcedWriteError.load())
         return report(forced, error);
-    return report(posixfile::appendToFile(QFile::encodeName(path), encode(lines)), error);
+    const std::optional<QByteArray> bytes = encode(lines);
+    if (!bytes)
+        return report(LineBreakInLine, error);
+    return report(posixfile::appendToFile(QFile::encodeName(path), *bytes), error);
 }
 
 bool holdsLineBreak(const QString &text)
@@ -155,6 +166,9 @@ QString failureText(int error)
                               "which Vellicor leaves alone");
     if (error == posixfile::TooLarge)
         return QStringLiteral("It is too large");
+    if (error == LineBreakInLine)
+        return QStringLiteral("A name holds a line break, which a file of one name per line "
+                              "cannot store");
     char buffer[256];
     // The GNU strerror_r, which may answer with a text of its own instead of the buffer.
     return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));

@@ -44,10 +44,15 @@ std::optional<QList<RawLine>> readRawLines(const QString &path, qint64 maxBytes)
 // content or the new one survives a crash, a full disk or any other failure.
 // Returns false when it failed; error, when given, receives the errno value
 // (0 on success).
+// A line holding a line break is never written: the file is left alone and
+// the error is LineBreakInLine.
 bool writeLines(const QString &path, const QStringList &lines, int *error = nullptr);
 
 // The same with lines given as their bytes, written as they are.
 bool writeRawLines(const QString &path, const QList<QByteArray> &lines, int *error = nullptr);
+
+// The error of a write refused for a line holding a line break.
+inline constexpr int LineBreakInLine = -100;
 
 // Appends the lines, each ended by CR LF, creating the file when missing. A
 // failed append leaves no half line where it can be cut off again. Reports as
