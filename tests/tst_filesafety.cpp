@@ -1,5 +1,7 @@
 // Data files under hostile conditions: a full disk, a read-only folder, a
 // write killed half-way, files that are too big or not files at all.
+#include "browse/logreversal.h"
+#include "state/posixfile.h"
 #include "state/settingsfile.h"
 #include "state/textfile.h"
 #include "support/smalltmpfs.h"
@@ -194,7 +196,7 @@ private slots:
         QCOMPARE(left, expected);
     }
 
-    void replacingKeepsModeAndLinks()
+    void replacingKeepsTheMode()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath("order.txt");
@@ -208,25 +210,82 @@ private slots:
         const QString fresh = dir.filePath("orderslideshow.txt");
         QVERIFY(textfile::writeLines(fresh, {"1"}));
         QCOMPARE(modeOf(fresh), mode_t(0666 & ~mask));
+    }
 
-        // A settings file kept elsewhere through a link stays linked.
+    // Only regular files are written: a link (to anything) or a special file
+    // at the name is refused, and neither it nor what it leads to changes.
+    // Nothing is opened that could block.
+    void linksAndSpecialFilesAreLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("operation");
+        for (const char *kind : {"link to a file", "dangling link", "link to a FIFO", "FIFO",
+                                 "folder"}) {
+            for (const char *operation : {"replace", "append", "reverse"})
+                QTest::addRow("%s, %s", kind, operation) << kind << operation;
+        }
+    }
+    void linksAndSpecialFilesAreLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, operation);
+        QTemporaryDir dir;
         QVERIFY(QDir().mkdir(dir.filePath("data")));
-        const QString linked = dir.filePath("data/order.txt");
-        QVERIFY(QFile::link(file, linked));
-        QVERIFY(textfile::writeLines(linked, {"1"}));
-        QVERIFY(QFileInfo(linked).isSymLink());
-        QCOMPARE(test::readFile(file), QByteArray("1\r\n"));
-
-        // A link to something that is not a file is replaced, never written through.
+        const QString outside = dir.filePath("outside.txt");
         const QString fifo = dir.filePath("fifo");
+        test::writeFile(outside, "kept\r\n");
         QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-        const QString index = dir.filePath("data/WallPaperIndex.txt");
-        QVERIFY(QFile::link(fifo, index));
-        QVERIFY(textfile::writeLines(index, {"1"}));
-        QVERIFY(!QFileInfo(index).isSymLink());
-        QCOMPARE(test::readFile(index), QByteArray("1\r\n"));
-        struct stat st {};
-        QVERIFY(::stat(QFile::encodeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        const QString path = dir.filePath("data/RenameHistory.txt");
+        if (kind == u"link to a file")
+            QVERIFY(QFile::link(outside, path));
+        else if (kind == u"dangling link")
+            QVERIFY(QFile::link(dir.filePath("nowhere"), path));
+        else if (kind == u"link to a FIFO")
+            QVERIFY(QFile::link(fifo, path));
+        else if (kind == u"FIFO")
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        else
+            QVERIFY(QDir().mkdir(path));
+        struct stat before {};
+        QVERIFY(::lstat(QFile::encodeName(path).constData(), &before) == 0);
+
+        int error = 0;
+        if (operation == u"replace")
+            QVERIFY(!textfile::writeLines(path, {"new"}, &error));
+        else if (operation == u"append")
+            QVERIFY(!textfile::appendLines(path, {"new"}, &error));
+        else
+            error = browse::reverseLog(QFile::encodeName(path), 1 << 20);
+        QCOMPARE(error, posixfile::NotRegularFile);
+        QVERIFY(textfile::failureText(error).contains(u"not a regular file"));
+
+        struct stat after {};
+        QVERIFY(::lstat(QFile::encodeName(path).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(test::readFile(outside), QByteArray("kept\r\n"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("nowhere")));
+        QCOMPARE(othersIn(dir.filePath("data"), {"RenameHistory.txt"}), QStringList());
+    }
+
+    // An entry appended while a view reverses the log is not lost: the
+    // reversal sees the log grew and works from the grown log.
+    void appendDuringARewriteIsKept()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("DeleteHistory.txt");
+        test::writeFile(path, "a\r\nb\r\n");
+        int runs = 0;
+        const int result = posixfile::rewriteFile(
+            QFile::encodeName(path), 1 << 20, [&](int from, qint64 size, int to) {
+                if (++runs == 1)
+                    textfile::appendLines(path, {"c"});
+                return browse::reverseLines(from, size, to);
+            });
+        QCOMPARE(result, 0);
+        QCOMPARE(runs, 2);
+        QCOMPARE(test::readFile(path), QByteArray("c\r\nb\r\na\r\n"));
+        QCOMPARE(othersIn(dir.path(), {"DeleteHistory.txt"}), QStringList());
     }
 
     void boundedRead_data()
@@ -261,14 +320,15 @@ private slots:
             QCOMPARE(*lines, QStringList{QString(Limit, u'7')});
     }
 
-    // Too big or not a file: damaged, so the repair rule rewrites it.
-    void hugeOrStrangeSettingsFileIsRepaired_data()
+    // Too big: damaged, so the repair rule rewrites it. Not a file: the
+    // reader gets the defaults, and the FIFO is left as it is.
+    void hugeOrStrangeSettingsFile_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("over the settings bound") << "huge";
         QTest::newRow("FIFO") << "fifo";
     }
-    void hugeOrStrangeSettingsFileIsRepaired()
+    void hugeOrStrangeSettingsFile()
     {
         QFETCH(QString, kind);
         QTemporaryDir dir;
@@ -279,7 +339,12 @@ private slots:
             QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
         const QStringList lines = readSettings(settings::wallPaperTimer(path, "/p"));
         QCOMPARE(lines, (QStringList{"2", "/p", "0", "1"}));
-        QCOMPARE(test::readFile(path), QByteArray("2\r\n/p\r\n0\r\n1\r\n"));
+        if (kind == u"huge") {
+            QCOMPARE(test::readFile(path), QByteArray("2\r\n/p\r\n0\r\n1\r\n"));
+        } else {
+            struct stat st {};
+            QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        }
     }
 
     void excludeListReadsPastTheSettingsBound()

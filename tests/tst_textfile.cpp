@@ -165,6 +165,36 @@ private slots:
         QCOMPARE(test::readFile(path), QByteArray("y\r\n"));
     }
 
+    // A line holding a line break would become two lines: the write is
+    // refused whole and the file stays as it was.
+    void lineBreakIsNeverWritten_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("line");
+        for (const char *operation : {"write", "append", "raw"}) {
+            QTest::addRow("%s, LF", operation) << operation << "a\nb";
+            QTest::addRow("%s, CR", operation) << operation << "a\rb";
+        }
+    }
+    void lineBreakIsNeverWritten()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("favorites.txt");
+        test::writeFile(path, "/old\r\n");
+        int error = 0;
+        const QStringList lines{"/fine", line};
+        const bool written =
+            operation == u"write"    ? textfile::writeLines(path, lines, &error)
+            : operation == u"append" ? textfile::appendLines(path, lines, &error)
+                                     : textfile::writeRawLines(path, {"/fine", line.toUtf8()}, &error);
+        QVERIFY(!written);
+        QCOMPARE(error, textfile::LineBreakInLine);
+        QVERIFY(textfile::failureText(error).contains(u"line break"));
+        QCOMPARE(test::readFile(path), QByteArray("/old\r\n"));
+    }
+
     // The repair rule: whatever state the file is in, the reader gets the
     // fixed number of lines, and a broken file is replaced by its defaults.
     void repair_data()
@@ -176,7 +206,9 @@ private slots:
         const QByteArray defaultBytes("2\r\n/pictures\r\n0\r\n1\r\n");
         QTest::newRow("missing") << "missing" << defaults << defaultBytes;
         QTest::newRow("three lines") << "short" << defaults << defaultBytes;
-        QTest::newRow("dangling link") << "dangling" << defaults << defaultBytes;
+        // A link is never written through nor replaced: the reader gets the
+        // defaults, and the link stays as the user made it.
+        QTest::newRow("dangling link") << "dangling" << defaults << QByteArray();
         QTest::newRow("LF lines kept") << "lf" << QStringList{"5", "/p", "5", "2"}
                                        << QByteArray("5\n/p\n5\n2\nextra\n");
     }
@@ -196,6 +228,10 @@ private slots:
         const QStringList lines = readSettings(settings::wallPaperTimer(path, "/pictures"));
         QCOMPARE(lines, expected);
         QCOMPARE(test::readFile(path), fileAfter);
+        if (setup == u"dangling") {
+            QVERIFY(QFileInfo(path).isSymLink());
+            QVERIFY(!QFileInfo::exists(dir.filePath("nowhere")));
+        }
     }
 
     void repairThatCannotWriteStillEnds()

@@ -2,19 +2,27 @@
 
 #include "base/opening.h"
 #include "base/program.h"
+#include "browse/logreversal.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "state/posixfile.h"
 #include "state/settingsfile.h"
 #include "state/textfile.h"
 #include "ui/filelist.h"
 #include "ui/form1.h"
 #include "ui/form3.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QLocale>
+#include <QMetaObject>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 
 namespace vellicor::browse {
 
@@ -22,7 +30,8 @@ namespace {
 
 const QString Separator(46, u'-');
 constexpr auto LastHistoryFile = "LastHistoryFile.txt";
-// A log is read whole to be reversed; one this big is not a history any more.
+// Beyond this a log is not reversed nor opened: an editor would struggle
+// with it, and it is no longer a history anyone reads.
 constexpr qint64 LogMaxBytes = 64 * 1024 * 1024;
 
 QString appendEntry(Program &program, HistoryKind kind, const QStringList &lines)
@@ -36,6 +45,43 @@ QString appendEntry(Program &program, HistoryKind kind, const QStringList &lines
 }
 
 } // namespace
+
+// What the reversal of a log came to, told on the window thread.
+static void showReversedLog(Program &program, const QString &path, int result)
+{
+    platform::Dialogs &dialogs = program.services.dialogs;
+    if (result == ENOENT || result == ENODATA) {
+        dialogs.message(QStringLiteral("There is no files saved in this history"),
+                        platform::Icon::Exclamation, platform::Buttons::Ok,
+                        QStringLiteral("NO HISTORY"));
+        return;
+    }
+    if (result == posixfile::TooLarge) {
+        dialogs.message(QStringLiteral("The history log %1 is too large to view: it holds more "
+                                       "than %2 MB. It is left as it was, and new entries are "
+                                       "still added to it; move it elsewhere to start a new one.")
+                            .arg(path)
+                            .arg(LogMaxBytes / (1024 * 1024)),
+                        platform::Icon::Exclamation, platform::Buttons::Ok,
+                        QStringLiteral("HISTORY TOO LARGE"));
+        return;
+    }
+    if (result == posixfile::NotRegularFile) {
+        dialogs.message(QStringLiteral("The history log %1 cannot be viewed: %2.")
+                            .arg(path, textfile::failureText(result)),
+                        platform::Icon::Exclamation, platform::Buttons::Ok,
+                        QStringLiteral("HISTORY"));
+        return;
+    }
+    if (result != 0) {
+        // The log stays as it was; it is still worth showing.
+        dialogs.message(QStringLiteral("The history log %1 could not be rewritten: %2")
+                            .arg(path, textfile::failureText(result)),
+                        platform::Icon::Exclamation, platform::Buttons::Ok,
+                        QStringLiteral("HISTORY"));
+    }
+    OpenTextFile(program, path);
+}
 
 QString historyLog(const Program &program, HistoryKind kind)
 {
@@ -91,30 +137,19 @@ QString SaveLastHistoryFile(Program &program, int position)
 
 void ViewHistoryFile(Program &program, HistoryKind kind)
 {
-    platform::Dialogs &dialogs = program.services.dialogs;
+    // A log of tens of megabytes takes a while: the window goes on meanwhile.
     const QString path = historyLog(program, kind);
-    const std::optional<QStringList> lines = textfile::readLines(path, LogMaxBytes);
-    if (!lines || lines->isEmpty()) {
-        dialogs.message(QStringLiteral("There is no files saved in this history"),
-                        platform::Icon::Exclamation, platform::Buttons::Ok,
-                        QStringLiteral("NO HISTORY"));
-        return;
-    }
-    QStringList kept;
-    for (const QString &line : *lines) {
-        if (!line.isEmpty())
-            kept.append(line);
-    }
-    std::reverse(kept.begin(), kept.end());
-    int error = 0;
-    if (!textfile::writeLines(path, kept, &error)) {
-        // The log stays as it was; it is still worth showing.
-        dialogs.message(QStringLiteral("The history log %1 could not be rewritten: %2")
-                            .arg(path, textfile::failureText(error)),
-                        platform::Icon::Exclamation, platform::Buttons::Ok,
-                        QStringLiteral("HISTORY"));
-    }
-    OpenTextFile(program, path);
+    QThreadPool::globalInstance()->start(
+        [&program, alive = std::weak_ptr<int>(program.alive), path] {
+            const int result = reverseLog(QFile::encodeName(path), LogMaxBytes);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [&program, alive, path, result] {
+                    if (!alive.expired())
+                        showReversedLog(program, path, result);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void ViewLastHistoryFile(Program &program, int sourceWindow)

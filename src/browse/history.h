@@ -29,8 +29,10 @@ QString LogEditedFile(Program &program);
 // Replaces the last-file record with the list position; reports as the loggers.
 QString SaveLastHistoryFile(Program &program, int position);
 
-// Reverses the log (blank lines dropped) and opens it in the text editor;
-// "NO HISTORY" when it is missing or empty.
+// Reverses the log's lines (blank lines dropped, every byte of the others
+// kept) on a worker thread, then opens it in the text editor; "NO HISTORY"
+// when it is missing or empty, a box of its own when it is too large to view
+// or not a regular file.
 void ViewHistoryFile(Program &program, HistoryKind kind);
 
 // Highlights, and so previews, the recorded position in the main window's

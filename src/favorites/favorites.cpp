@@ -32,11 +32,15 @@ using platform::Icon;
 // Hand-edited files may grow; this is far beyond any list of folders.
 constexpr qint64 FileMaxBytes = 4 * 1024 * 1024;
 
+QString fileNameOf(List list)
+{
+    return list == List::Wallpaper ? QStringLiteral("favorites.txt")
+                                   : QStringLiteral("FavoriteSlides.txt");
+}
+
 QString fileOf(const Program &program, List list)
 {
-    return settings::dataFile(program.state.DataFolder,
-                              list == List::Wallpaper ? QStringLiteral("favorites.txt")
-                                                      : QStringLiteral("FavoriteSlides.txt"));
+    return settings::dataFile(program.state.DataFolder, fileNameOf(list));
 }
 
 QStringList nonBlank(const QStringList &lines)
@@ -49,22 +53,54 @@ QStringList nonBlank(const QStringList &lines)
     return kept;
 }
 
+// An entry keeps the bytes of its line, so that a line which is not UTF-8
+// is known by them: its text has lost what the undecodable bytes were.
+constexpr int LineBytesRole = Qt::UserRole;
+
 QListWidget &listOf(Program &program, List list)
 {
     return list == List::Wallpaper ? *program.forms.form2().List1 : *program.forms.form4().List1;
 }
 
 // The list window shows the file as it is now.
-void fill(QListWidget &box, const QStringList &lines)
+void fill(QListWidget &box, const QList<textfile::RawLine> &lines)
 {
     box.clear();
-    box.addItems(nonBlank(lines));
+    for (const textfile::RawLine &line : lines) {
+        if (line.bytes.isEmpty())
+            continue;
+        auto *item = new QListWidgetItem(line.text);
+        item->setData(LineBytesRole, line.bytes);
+        box.addItem(item);
+    }
+}
+
+const QListWidgetItem *highlightedItem(QListWidget &box)
+{
+    const QListWidgetItem *item = box.currentItem();
+    return item && item->isSelected() ? item : nullptr;
 }
 
 QString highlighted(QListWidget &box)
 {
-    const QListWidgetItem *item = box.currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    const QListWidgetItem *item = highlightedItem(box);
+    return item ? item->text() : QString();
+}
+
+// The highlighted entry, as the removal compares lines with it.
+struct Entry {
+    QString text;
+    QByteArray bytes;
+    bool exact = true;
+};
+
+// The removal's rule: equal after both are put in upper case. A line that is
+// not UTF-8 has no text to compare, only its bytes.
+bool sameEntry(const textfile::RawLine &line, const Entry &entry)
+{
+    if (line.exact && entry.exact)
+        return line.text.toUpper() == entry.text.toUpper();
+    return line.bytes == entry.bytes;
 }
 
 void cannotChange(Program &program, const QString &why)
@@ -99,6 +135,11 @@ void AddToFavorites(Program &program, List list)
         return;
     }
     const QString file = fileOf(program, list);
+    if (textfile::holdsLineBreak(folder)) {
+        dialogs.message(textfile::lineBreakRefusal(folder, fileNameOf(list)), Icon::Exclamation,
+                        Buttons::Ok, QStringLiteral("FAVORITES"));
+        return;
+    }
     // An unreadable list counts as one without the folder.
     const QStringList lines = textfile::readLines(file, FileMaxBytes).value_or(QStringList());
     for (const QString &line : nonBlank(lines)) {
@@ -126,8 +167,8 @@ void OpenFavorites(Program &program, List list)
     ui::Form1 &form1 = program.forms.form1();
     if (wallpaper)
         form1.Timer1->stop();
-    const std::optional<QStringList> lines =
-        textfile::readLines(fileOf(program, list), FileMaxBytes);
+    const std::optional<QList<textfile::RawLine>> lines =
+        textfile::readRawLines(fileOf(program, list), FileMaxBytes);
     if (lines) {
         fill(listOf(program, list), *lines);
     } else {
@@ -166,27 +207,35 @@ void RemoveFavorite(Program &program, List list)
                         Icon::None, Buttons::YesNo, QStringLiteral("DELETE")) != Answer::Yes)
         return;
 
+    const QListWidgetItem *item = highlightedItem(box);
+    Entry compared{entry, item ? item->data(LineBytesRole).toByteArray() : QByteArray()};
+    if (compared.bytes.isEmpty())
+        compared.bytes = entry.toUtf8();
+    compared.exact = compared.bytes == entry.toUtf8();
+
     const QString file = fileOf(program, list);
-    const std::optional<QStringList> lines = textfile::readLines(file, FileMaxBytes);
-    QStringList kept;
-    for (const QString &line : nonBlank(lines.value_or(QStringList()))) {
-        if (line.toUpper() != entry.toUpper())
-            kept.append(line);
+    const std::optional<QList<textfile::RawLine>> lines =
+        textfile::readRawLines(file, FileMaxBytes);
+    // The lines that stay are written back byte for byte.
+    QList<QByteArray> kept;
+    for (const textfile::RawLine &line : lines.value_or(QList<textfile::RawLine>())) {
+        if (!line.bytes.isEmpty() && !sameEntry(line, compared))
+            kept.append(line.bytes);
     }
     // The scratch copy as before; the list itself is then replaced whole, so
     // a failure leaves it as it was.
     const QString scratch =
         settings::dataFile(program.state.DataFolder, QStringLiteral("FavTemp.txt"));
     int error = 0;
-    if (!lines || !textfile::writeLines(scratch, kept, &error) ||
-        !textfile::writeLines(file, kept, &error)) {
+    if (!lines || !textfile::writeRawLines(scratch, kept, &error) ||
+        !textfile::writeRawLines(file, kept, &error)) {
         dialogs.message(QStringLiteral("%1 could not be removed from your favorites: %2 (%3). "
                                        "The list is unchanged.")
                             .arg(entry, lines ? file : QStringLiteral("the list could not be read"),
                                  lines ? textfile::failureText(error) : file),
                         Icon::Exclamation, Buttons::Ok, QStringLiteral("DELETE"));
     }
-    fill(box, textfile::readLines(file, FileMaxBytes).value_or(QStringList()));
+    fill(box, textfile::readRawLines(file, FileMaxBytes).value_or(QList<textfile::RawLine>()));
 }
 
 void SwitchToFavorite(Program &program, List list)

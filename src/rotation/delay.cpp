@@ -3,6 +3,7 @@
 #include "base/notices.h"
 #include "base/program.h"
 #include "browse/preview.h"
+#include "platform/dialogs.h"
 #include "rotation/countdown.h"
 #include "rotation/engine.h"
 #include "state/settingsfile.h"
@@ -66,6 +67,21 @@ void saveTimerLines(Program &program, const QStringList &lines, bool onlyWhenCha
     const QString &file = program.state.TimerFile;
     if (onlyWhenChanged && textfile::readLines(file) == lines)
         return;
+    // A folder whose name holds a line break would become two lines and push
+    // the unit out of its place: the file keeps what it holds.
+    for (const QString &line : lines) {
+        if (!textfile::holdsLineBreak(line))
+            continue;
+        const QString text = textfile::lineBreakRefusal(
+            line, QString::fromLatin1(settings::WallPaperTimer));
+        if (onlyWhenChanged) // on the way out: nothing waits on a box
+            TellOnce(program, QStringLiteral("timer-line-break"), text);
+        else
+            program.services.dialogs.message(text, platform::Icon::Exclamation,
+                                             platform::Buttons::Ok,
+                                             QStringLiteral("SETTINGS NOT SAVED"));
+        return;
+    }
     int error = 0;
     if (!textfile::writeLines(file, lines, &error)) {
         TellOnce(program, QStringLiteral("timer"),

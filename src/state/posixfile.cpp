@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,24 +57,6 @@ int syncData(int fd)
 // Linux releases the descriptor even when close is interrupted, and the data
 // has been synced before: an interruption loses nothing.
 int closeChecked(int fd) { return ::close(fd) == 0 || errno == EINTR ? 0 : errno; }
-
-// A link to an existing regular file is followed, so a settings file the user
-// keeps elsewhere stays linked. Anything else at the path (a dangling link, a
-// link to a device) is replaced itself rather than written through.
-QByteArray writeTarget(const QByteArray &path)
-{
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char *real = ::realpath(path.constData(), nullptr);
-    if (!real)
-        return path;
-    const QByteArray resolved(real);
-    std::free(real);
-    if (::stat(resolved.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return path;
-    return resolved;
-}
 
 QByteArray folderOf(const QByteArray &path)
 {
@@ -135,61 +118,195 @@ void removeStrays(const QByteArray &folder, const QByteArray &prefix)
     ::closedir(dir);
 }
 
-} // namespace
-
-int replaceFile(const QByteArray &requested, const QByteArray &bytes)
+// What stands at the name: 0 for a regular file or for nothing at all
+// (exists tells which), NotRegularFile for a symbolic link or anything else
+// but a regular file, which is neither written through nor replaced.
+int examine(const QByteArray &path, struct stat &st, bool &exists)
 {
-    if (!usable(requested))
-        return EINVAL;
-    const QByteArray path = writeTarget(requested);
-    const QByteArray folder = folderOf(path);
-    const QByteArray prefix = tempPrefix(path);
-    struct stat old {};
-    const bool hasOld = ::stat(path.constData(), &old) == 0 && S_ISREG(old.st_mode);
-    const mode_t mode = hasOld ? (old.st_mode & 07777) : 0666;
+    exists = ::lstat(path.constData(), &st) == 0;
+    if (!exists)
+        return errno == ENOENT ? 0 : errno;
+    return S_ISREG(st.st_mode) ? 0 : NotRegularFile;
+}
 
-    QByteArray temp;
+// An open that failed because of what stands at the name (a link refused by
+// O_NOFOLLOW, a FIFO without a reader, a folder) is told as such.
+int openFailure(const QByteArray &path)
+{
+    const int error = errno;
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return NotRegularFile;
+    return error;
+}
+
+// The name still leads to the open file, and to nothing else.
+bool sameEntry(const QByteArray &path, const struct stat &open)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_dev == open.st_dev && st.st_ino == open.st_ino;
+}
+
+// rewriteFile and appendToFile of the same file take turns by this lock. Each
+// holds it only for moments; a lock some other process keeps for good must
+// not hold the program up, so after about two seconds the caller goes on
+// without it.
+bool lockBriefly(int fd)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false; // a file system without locks
+        ::usleep(1000);
+    }
+    return false;
+}
+
+// A temporary file next to path, filled by produce, synced and closed; on a
+// failure it is gone again.
+int writeTemp(const QByteArray &path, mode_t mode, bool keepMode,
+              const std::function<int(int)> &produce, QByteArray &temp)
+{
     int fd = -1;
-    if (const int error = createTemp(folder, prefix, mode, temp, fd))
+    if (const int error = createTemp(folderOf(path), tempPrefix(path), mode, temp, fd))
         return error;
     // The umask has narrowed the mode given to open; the old file's is kept whole.
-    int error = hasOld && ::fchmod(fd, mode) != 0 ? errno : 0;
+    int error = keepMode && ::fchmod(fd, mode) != 0 ? errno : 0;
     if (!error)
-        error = writeAll(fd, bytes.constData(), bytes.size());
+        error = produce(fd);
     if (!error)
         error = syncData(fd);
     if (const int closeError = closeChecked(fd); !error)
         error = closeError;
-    if (!error && ::rename(temp.constData(), path.constData()) != 0)
-        error = errno;
-    if (error) {
+    if (error)
+        ::unlink(temp.constData());
+    return error;
+}
+
+int putInPlace(const QByteArray &temp, const QByteArray &path)
+{
+    if (::rename(temp.constData(), path.constData()) != 0) {
+        const int error = errno;
         ::unlink(temp.constData());
         return error;
     }
+    const QByteArray folder = folderOf(path);
     syncFolder(folder);
-    removeStrays(folder, prefix);
+    removeStrays(folder, tempPrefix(path));
     return 0;
+}
+
+} // namespace
+
+int replaceFile(const QByteArray &path, const QByteArray &bytes)
+{
+    if (!usable(path))
+        return EINVAL;
+    struct stat old {};
+    bool exists = false;
+    if (const int error = examine(path, old, exists))
+        return error;
+    QByteArray temp;
+    if (const int error = writeTemp(
+            path, exists ? (old.st_mode & 07777) : 0666, exists,
+            [&bytes](int fd) { return writeAll(fd, bytes.constData(), bytes.size()); }, temp))
+        return error;
+    // Looked at again: a link put there meanwhile is not replaced either.
+    if (const int error = examine(path, old, exists)) {
+        ::unlink(temp.constData());
+        return error;
+    }
+    return putInPlace(temp, path);
+}
+
+int rewriteFile(const QByteArray &path, qint64 maxBytes, const Transform &transform)
+{
+    if (!usable(path))
+        return EINVAL;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        struct stat st {};
+        bool exists = false;
+        if (const int error = examine(path, st, exists))
+            return error;
+        if (!exists)
+            return ENOENT;
+        if (st.st_size > maxBytes)
+            return TooLarge;
+        const int from = openRetrying(path.constData(),
+                                      O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+        if (from < 0)
+            return openFailure(path);
+        int error = ::fstat(from, &st) != 0 ? errno : 0;
+        if (!error && !S_ISREG(st.st_mode))
+            error = NotRegularFile; // something else took the name's place since
+        if (!error && st.st_size > maxBytes)
+            error = TooLarge;
+        QByteArray temp;
+        if (!error)
+            error = writeTemp(
+                path, st.st_mode & 07777, true,
+                [&](int to) { return transform(from, qint64(st.st_size), to); }, temp);
+        if (error) {
+            ::close(from);
+            return error;
+        }
+        // Under the lock an append waits; one made before shows in the size.
+        lockBriefly(from);
+        struct stat now {};
+        const bool unchanged = ::fstat(from, &now) == 0 && now.st_size == st.st_size &&
+                               sameEntry(path, now);
+        error = unchanged ? putInPlace(temp, path) : (::unlink(temp.constData()), 0);
+        ::close(from); // and the lock with it
+        if (unchanged)
+            return error;
+        // Grown or replaced meanwhile: worked out again from what is there now.
+    }
+    return EAGAIN;
 }
 
 int appendToFile(const QByteArray &path, const QByteArray &bytes)
 {
     if (!usable(path))
         return EINVAL;
-    // Non-blocking, so a FIFO without a reader fails instead of hanging.
-    const int fd = openRetrying(path.constData(),
-                                O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                                0666);
-    if (fd < 0)
-        return errno;
-    struct stat before {};
-    const bool regular = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
-    int error = writeAll(fd, bytes.constData(), bytes.size());
-    if (error && regular && ::ftruncate(fd, before.st_size) != 0) {
-        // The half line stays; the append is reported as failed all the same.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        struct stat st {};
+        bool exists = false;
+        // Looked at before opening: opening a FIFO or a device can block or act.
+        if (const int error = examine(path, st, exists))
+            return error;
+        // Non-blocking, so a FIFO put there meanwhile fails instead of hanging.
+        const int fd = openRetrying(path.constData(),
+                                    O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY |
+                                        O_NOFOLLOW | O_NONBLOCK,
+                                    0666);
+        if (fd < 0)
+            return openFailure(path);
+        const int opened = ::fstat(fd, &st) != 0 ? errno
+                           : S_ISREG(st.st_mode) ? 0
+                                                 : NotRegularFile;
+        if (opened) {
+            ::close(fd);
+            return opened;
+        }
+        // A rewrite may have put its new file in this one's place meanwhile:
+        // the entry belongs in the new one.
+        if (lockBriefly(fd) && !sameEntry(path, st)) {
+            ::close(fd);
+            continue;
+        }
+        struct stat before {};
+        const bool sized = ::fstat(fd, &before) == 0;
+        int error = writeAll(fd, bytes.constData(), bytes.size());
+        if (error && sized && ::ftruncate(fd, before.st_size) != 0) {
+            // The half line stays; the append is reported as failed all the same.
+        }
+        if (const int closeError = closeChecked(fd); !error)
+            error = closeError;
+        return error;
     }
-    if (const int closeError = closeChecked(fd); !error)
-        error = closeError;
-    return error;
+    return EAGAIN;
 }
 
 std::optional<QByteArray> readFile(const QByteArray &path, qint64 maxBytes)

@@ -53,10 +53,46 @@ std::optional<QStringList> readLines(const QString &path, qint64 maxBytes)
     return splitLines(decodeText(*bytes));
 }
 
-static QByteArray encode(const QStringList &lines)
+std::optional<QList<RawLine>> readRawLines(const QString &path, qint64 maxBytes)
+{
+    const auto bytes = posixfile::readFile(QFile::encodeName(path), maxBytes);
+    if (!bytes)
+        return std::nullopt;
+    QList<RawLine> lines;
+    if (bytes->startsWith("\xff\xfe") || bytes->startsWith("\xfe\xff")) {
+        for (const QString &text : splitLines(decodeText(*bytes)))
+            lines.append({text.toUtf8(), text, true});
+        return lines;
+    }
+    const qsizetype n = bytes->size();
+    qsizetype start = bytes->startsWith("\xef\xbb\xbf") ? 3 : 0;
+    // Line ends are single bytes in UTF-8 and in the 8-bit sets a hand-edited
+    // file may be in, so the bytes are split as the text is.
+    for (qsizetype i = start; i <= n; ++i) {
+        const bool end = i == n;
+        if (!end && bytes->at(i) != '\n' && bytes->at(i) != '\r')
+            continue;
+        if (end && i == start)
+            break;
+        RawLine line;
+        line.bytes = bytes->mid(start, i - start);
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        line.text = utf8.decode(line.bytes);
+        line.exact = !utf8.hasError();
+        lines.append(line);
+        if (!end && bytes->at(i) == '\r' && i + 1 < n && bytes->at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
+static std::optional<QByteArray> encode(const QStringList &lines)
 {
     QByteArray out;
     for (const QString &line : lines) {
+        if (holdsLineBreak(line))
+            return std::nullopt;
         out += line.toUtf8();
         out += "\r\n";
     }
@@ -78,14 +114,33 @@ bool writeLines(const QString &path, const QStringList &lines, int *error)
 {
     if (const int forced = forcedWriteError.load())
         return report(forced, error);
-    return report(posixfile::replaceFile(QFile::encodeName(path), encode(lines)), error);
+    const std::optional<QByteArray> bytes = encode(lines);
+    if (!bytes)
+        return report(LineBreakInLine, error);
+    return report(posixfile::replaceFile(QFile::encodeName(path), *bytes), error);
+}
+
+bool writeRawLines(const QString &path, const QList<QByteArray> &lines, int *error)
+{
+    if (const int forced = forcedWriteError.load())
+        return report(forced, error);
+    QByteArray bytes;
+    for (const QByteArray &line : lines) {
+        if (line.contains('\n') || line.contains('\r'))
+            return report(LineBreakInLine, error);
+        bytes += line + "\r\n";
+    }
+    return report(posixfile::replaceFile(QFile::encodeName(path), bytes), error);
 }
 
 bool appendLines(const QString &path, const QStringList &lines, int *error)
 {
     if (const int forced = forcedWriteError.load())
         return report(forced, error);
-    return report(posixfile::appendToFile(QFile::encodeName(path), encode(lines)), error);
+    const std::optional<QByteArray> bytes = encode(lines);
+    if (!bytes)
+        return report(LineBreakInLine, error);
+    return report(posixfile::appendToFile(QFile::encodeName(path), *bytes), error);
 }
 
 bool holdsLineBreak(const QString &text)
@@ -106,6 +161,14 @@ QString failureText(int error)
 {
     if (error == ENOSPC || error == EDQUOT)
         return QStringLiteral("The disk is full");
+    if (error == posixfile::NotRegularFile)
+        return QStringLiteral("It is not a regular file but a symbolic link or a special file, "
+                              "which Vellicor leaves alone");
+    if (error == posixfile::TooLarge)
+        return QStringLiteral("It is too large");
+    if (error == LineBreakInLine)
+        return QStringLiteral("A name holds a line break, which a file of one name per line "
+                              "cannot store");
     char buffer[256];
     // The GNU strerror_r, which may answer with a text of its own instead of the buffer.
     return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 // Plain-text data files: lines are written ended by CR LF and read ended by
-// CR LF, LF or CR, in UTF-8 or, with a byte-order mark, UTF-16. Whole-file writes are atomic (temporary file and rename).
+// CR LF, LF or CR, in UTF-8 or, with a byte-order mark, UTF-16. Whole-file
+// writes are atomic (temporary file and rename). Only regular files are
+// written, never through a symbolic link (see posixfile).
 namespace vellicor::textfile {
 
 // The most a fixed settings file may hold; a bigger one reads as damaged.
@@ -26,11 +30,29 @@ QStringList splitLines(const QString &text);
 // so; a UTF-8 byte-order mark is dropped.
 QString decodeText(const QByteArray &bytes);
 
+// The lines of a file as their bytes, terminators dropped by the rule of
+// readLines, each with its text; a UTF-8 byte-order mark is not part of the
+// first. A file in UTF-16 gives its lines in UTF-8.
+struct RawLine {
+    QByteArray bytes;
+    QString text;
+    bool exact = true; // text turns back into bytes: they were valid UTF-8
+};
+std::optional<QList<RawLine>> readRawLines(const QString &path, qint64 maxBytes);
+
 // Replaces the whole file with the lines, each ended by CR LF. Either the old
 // content or the new one survives a crash, a full disk or any other failure.
 // Returns false when it failed; error, when given, receives the errno value
 // (0 on success).
+// A line holding a line break is never written: the file is left alone and
+// the error is LineBreakInLine.
 bool writeLines(const QString &path, const QStringList &lines, int *error = nullptr);
+
+// The same with lines given as their bytes, written as they are.
+bool writeRawLines(const QString &path, const QList<QByteArray> &lines, int *error = nullptr);
+
+// The error of a write refused for a line holding a line break.
+inline constexpr int LineBreakInLine = -100;
 
 // Appends the lines, each ended by CR LF, creating the file when missing. A
 // failed append leaves no half line where it can be cut off again. Reports as
@@ -46,7 +68,8 @@ bool holdsLineBreak(const QString &text);
 QString lineBreakRefusal(const QString &name, const QString &fileName);
 
 // A failure of writeLines or appendLines in words for the user: "The disk is
-// full" for a full disk or an exhausted quota, the system's text otherwise.
+// full" for a full disk or an exhausted quota, "It is not a regular file ..."
+// for a link or a special file, the system's text otherwise.
 QString failureText(int error);
 
 // For tests of the whole program: while error is not 0, every writeLines and

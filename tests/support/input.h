@@ -62,6 +62,12 @@ inline void typeInto(QComboBox &box, const QString &text)
 inline void chooseMenuItem(QWidget &window, QMenu *heading, Qt::Key key,
                            std::initializer_list<int> path)
 {
+    // A menu closed a moment ago may still hold the activation once the
+    // event loop has run (the offscreen platform does not hand it back).
+    if (!QApplication::activePopupWidget() && QApplication::activeWindow() != &window) {
+        window.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+    }
     for (int tries = 0; tries < 4 && QApplication::activePopupWidget() != heading; ++tries) {
         QWidget *before = QApplication::activePopupWidget();
         QTest::keyClick(before ? before : &window, key, Qt::AltModifier);
