@@ -181,8 +181,8 @@ private slots:
 
         Flood flood;
         mostDescriptors = 0;
-        const int connected = flood.open(QFile::encodeName(runtime + QStringLiteral("/vellicor.socket")),
-                                         Connections, watch);
+        const int connected = flood.open(
+            QFile::encodeName(runtime + QStringLiteral("/vellicor.socket")), Connections, watch);
         QVERIFY2(changesMore(2), "the rotation stopped during the flood");
         const auto next = vellicor::test::runVellicor(env, {QStringLiteral("--next")});
         QVERIFY2(next.ended && next.status == 0, qPrintable(next.err));

@@ -29,10 +29,10 @@ void describe(QCommandLineParser &parser)
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     };
-    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin",
-                             "qwindowgeometry", "geometry", "qwindowtitle", "title",
-                             "qwindowicon", "icon", "session", "style", "stylesheet", "display",
-                             "name", "visual", "qmljsdebugger"})
+    for (const char *name :
+         {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+          "geometry", "qwindowtitle", "title", "qwindowicon", "icon", "session", "style",
+          "stylesheet", "display", "name", "visual", "qmljsdebugger"})
         addQtOption(name, true);
     for (const char *name : {"reverse", "testability", "widgetcount", "nograb", "dograb"})
         addQtOption(name, false);
@@ -52,7 +52,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty()) {
         line.action = CommandLine::Action::Error;
-        line.error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
+        line.error =
+            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
         return line;
     }
     if (parser.isSet(QStringLiteral("help")))

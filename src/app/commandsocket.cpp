@@ -73,8 +73,7 @@ private:
     void read()
     {
         char buffer[MaxLineBytes + 1];
-        const ssize_t n =
-            ::read(m_fd.fd, buffer, std::size_t(MaxLineBytes + 1 - m_line.size()));
+        const ssize_t n = ::read(m_fd.fd, buffer, std::size_t(MaxLineBytes + 1 - m_line.size()));
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             return;
         if (n > 0)
@@ -202,7 +201,7 @@ PathKind kindOf(const QByteArray &path)
         return errno == ENOENT ? PathKind::Missing : PathKind::Foreign;
     // lstat: a symbolic link is not a socket, wherever it points.
     return S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid() ? PathKind::UsersSocket
-                                                              : PathKind::Foreign;
+                                                            : PathKind::Foreign;
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #include "app/commandline.h"
-#include "base/program.h"
 #include "app/realservices.h"
 #include "app/shell.h"
 #include "app/singleinstance.h"
+#include "base/program.h"
 #include "rotation/engine.h"
 #include "ui/form1.h"
 #include "version.h"
@@ -36,8 +36,8 @@ int answerAtOnce(const CommandLine &line, SingleInstance &instance)
     case CommandLine::Action::Run:
         break;
     }
-    const SingleInstance::Claim claim = instance.claim(
-        line.next ? SingleInstance::Command::Next : SingleInstance::Command::Show);
+    const SingleInstance::Claim claim =
+        instance.claim(line.next ? SingleInstance::Command::Next : SingleInstance::Command::Show);
     if (!instance.message().isEmpty())
         std::fprintf(stderr, "vellicor: %s\n", qPrintable(instance.message()));
     if (claim == SingleInstance::Claim::HandedOver)

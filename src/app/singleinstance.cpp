@@ -5,9 +5,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <optional>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +44,10 @@ bool isPrivateFolder(const QString &path)
            st.st_uid == ::geteuid() && (st.st_mode & 07777) == S_IRWXU;
 }
 
-QString shown(const QByteArray &path) { return QFile::decodeName(path); }
+QString shown(const QByteArray &path)
+{
+    return QFile::decodeName(path);
+}
 
 // Hands the command to the Vellicor listening at path. Nothing when nobody
 // listens there and `untilListening` is false; with it, a Vellicor that
@@ -86,8 +89,8 @@ std::optional<SingleInstance::Claim> tell(const QByteArray &path, const QByteArr
         if (!untilListening)
             return std::nullopt;
         if (deadline.hasExpired()) {
-            *message = QStringLiteral("Vellicor is running, but does not listen on %1")
-                           .arg(shown(path));
+            *message =
+                QStringLiteral("Vellicor is running, but does not listen on %1").arg(shown(path));
             return Claim::Failed;
         }
     }

@@ -13,8 +13,8 @@ namespace vellicor::test {
 inline QProcessEnvironment vellicorEnvironment(const QString &root, const QString &runtime)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP",
-                             "DESKTOP_SESSION", "SESSION_MANAGER", "GSETTINGS_BACKEND"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                             "SESSION_MANAGER", "GSETTINGS_BACKEND"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (const char *sub : {"home", "data", "config", "tmp"})
