@@ -198,6 +198,10 @@ private slots:
         flood.close();
         QTRY_VERIFY_WITH_TIMEOUT(openDescriptors(pid) <= before, Patience);
         QVERIFY2(changesMore(1), "the rotation stopped after the flood");
+
+        // A second flood, and the end of the session in the middle of it.
+        flood.open(QFile::encodeName(runtime + QStringLiteral("/vellicor.socket")), Connections,
+                   watch);
         vellicor.terminate();
         QVERIFY2(vellicor.waitForFinished(Patience), "still running after SIGTERM");
         QCOMPARE(vellicor.exitStatus(), QProcess::NormalExit);
