@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 #include <unistd.h>
 
 using namespace vellicor;
@@ -21,11 +23,21 @@ private slots:
     {
         QTemporaryDir dir;
         SingleInstance first(dir.path());
-        QVERIFY(first.claim());
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        first.serve();
         QSignalSpy asked(&first, &SingleInstance::activationRequested);
-        SingleInstance second(dir.path());
-        QVERIFY(!second.claim());
-        QTRY_COMPARE(asked.count(), 1);
+        // The second waits for the first's answer: it asks from a thread of
+        // its own while this one serves.
+        std::atomic<SingleInstance::Claim> second{SingleInstance::Claim::First};
+        std::atomic<bool> ended{false};
+        std::thread start([&] {
+            second = SingleInstance(dir.path()).claim();
+            ended = true;
+        });
+        const auto join = qScopeGuard([&] { start.join(); });
+        QTRY_VERIFY(ended.load());
+        QCOMPARE(second.load(), SingleInstance::Claim::HandedOver);
+        QCOMPARE(asked.count(), 1);
         QVERIFY(!(QFileInfo(dir.path()).permissions() & QFileDevice::ReadOther));
     }
 
@@ -37,7 +49,7 @@ private slots:
         if (::chown(QFile::encodeName(folder).constData(), 65534, 65534) != 0)
             QSKIP("cannot give a folder to another user here");
         SingleInstance instance(folder);
-        QVERIFY(instance.claim()); // runs alone
+        QCOMPARE(instance.claim(), SingleInstance::Claim::Alone);
         QVERIFY(!QFile::exists(folder + "/vellicor.lock"));
         QVERIFY(!QFile::exists(folder + "/vellicor.socket"));
     }
@@ -48,7 +60,7 @@ private slots:
         // A lock file left by a process that no longer runs.
         test::writeFile(dir.filePath("vellicor.lock"), "999999\nvellicor\n" + QSysInfo::machineHostName().toUtf8() + "\n");
         SingleInstance instance(dir.path());
-        QVERIFY(instance.claim());
+        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
     }
 
     void trayClicksAndTheMinimiseRule()

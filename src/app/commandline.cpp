@@ -20,6 +20,22 @@ void describe(QCommandLineParser &parser)
     parser.addOption({QStringLiteral("show"),
                       QStringLiteral("Brings the main window forward. Starts Vellicor when it is "
                                      "not running.")});
+    // Qt's own options, which the application object takes later: known
+    // here, so that they are no error, and left out of the help.
+    const auto addQtOption = [&parser](const char *name, bool takesValue) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        if (takesValue)
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    };
+    for (const char *name :
+         {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+          "geometry", "qwindowtitle", "title", "qwindowicon", "icon", "session", "style",
+          "stylesheet", "display", "name", "visual", "qmljsdebugger"})
+        addQtOption(name, true);
+    for (const char *name : {"reverse", "testability", "widgetcount", "nograb", "dograb"})
+        addQtOption(name, false);
 }
 
 } // namespace
@@ -36,7 +52,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty()) {
         line.action = CommandLine::Action::Error;
-        line.error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
+        line.error =
+            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
         return line;
     }
     if (parser.isSet(QStringLiteral("help")))

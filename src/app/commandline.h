@@ -13,7 +13,9 @@ struct CommandLine {
     QString error;     // for Action::Error
 };
 
-// Reads the program's own options; Qt's options are taken off before.
+// Reads the program's options from the whole command line, before the
+// application object exists: Qt's own options (-platform, -display, -style
+// and the like) are accepted and left for it.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 // The usage text of --help.

@@ -1,8 +1,8 @@
 #include "app/commandline.h"
-#include "base/program.h"
 #include "app/realservices.h"
 #include "app/shell.h"
 #include "app/singleinstance.h"
+#include "base/program.h"
 #include "rotation/engine.h"
 #include "ui/form1.h"
 #include "version.h"
@@ -14,24 +14,35 @@
 
 namespace {
 
-// --help and --version answer without a display, before Qt opens one.
-bool answersAtOnce(int argc, char *argv[], int *status)
+using vellicor::CommandLine;
+using vellicor::SingleInstance;
+
+// The options are read, and a second start hands its command over, before
+// Qt opens a display: --help, --version, a wrong option and a command to a
+// running Vellicor need none. The exit status, or -1 to run.
+int answerAtOnce(const CommandLine &line, SingleInstance &instance)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const vellicor::CommandLine line = vellicor::parseCommandLine(arguments);
-    if (line.action == vellicor::CommandLine::Action::Help) {
+    switch (line.action) {
+    case CommandLine::Action::Help:
         std::fputs(qPrintable(vellicor::usageText()), stdout);
-        *status = 0;
-        return true;
-    }
-    if (line.action == vellicor::CommandLine::Action::Version) {
+        return 0;
+    case CommandLine::Action::Version:
         std::printf("Vellicor %s\n", vellicor::VersionText);
-        *status = 0;
-        return true;
+        return 0;
+    case CommandLine::Action::Error:
+        std::fprintf(stderr, "vellicor: %s\n\n%s", qPrintable(line.error),
+                     qPrintable(vellicor::usageText()));
+        return 2;
+    case CommandLine::Action::Run:
+        break;
     }
-    return false;
+    const SingleInstance::Claim claim =
+        instance.claim(line.next ? SingleInstance::Command::Next : SingleInstance::Command::Show);
+    if (!instance.message().isEmpty())
+        std::fprintf(stderr, "vellicor: %s\n", qPrintable(instance.message()));
+    if (claim == SingleInstance::Claim::HandedOver)
+        return 0; // the running one acts instead
+    return claim == SingleInstance::Claim::Failed ? 1 : -1;
 }
 
 } // namespace
@@ -40,32 +51,26 @@ int main(int argc, char *argv[])
 {
     QApplication::setApplicationName(QStringLiteral("Vellicor"));
     QApplication::setApplicationVersion(QString::fromLatin1(vellicor::VersionText));
-    if (int status = 0; answersAtOnce(argc, argv, &status))
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine line = vellicor::parseCommandLine(arguments);
+    SingleInstance instance(SingleInstance::defaultFolder(), SingleInstance::fallbackFolder());
+    if (const int status = answerAtOnce(line, instance); status >= 0)
         return status;
 
-    QApplication app(argc, argv); // takes Qt's own options off the list
+    QApplication app(argc, argv); // takes Qt's own options
     // The installed menu entry: desktops take the window's icon and name from it.
     QApplication::setDesktopFileName(QStringLiteral("net.vellicor.Vellicor"));
     QApplication::setQuitOnLastWindowClosed(false); // it lives on in the tray
 
-    const vellicor::CommandLine line = vellicor::parseCommandLine(QApplication::arguments());
-    if (line.action == vellicor::CommandLine::Action::Error) {
-        std::fprintf(stderr, "vellicor: %s\n\n%s", qPrintable(line.error),
-                     qPrintable(vellicor::usageText()));
-        return 2;
-    }
-
-    vellicor::SingleInstance instance(vellicor::SingleInstance::defaultFolder());
-    using Command = vellicor::SingleInstance::Command;
-    if (!instance.claim(line.next ? Command::Next : Command::Show))
-        return 0; // the running one acts instead
-
     vellicor::RealServices services;
     vellicor::Program program(services.services());
-    QObject::connect(&instance, &vellicor::SingleInstance::activationRequested, &app,
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app,
                      [&program] { vellicor::RestoreMainWindow(program); });
-    QObject::connect(&instance, &vellicor::SingleInstance::nextRequested, &app,
+    QObject::connect(&instance, &SingleInstance::nextRequested, &app,
                      [&program] { vellicor::ChangeToNextFromOutside(program); });
+    instance.serve();
     // The session asks to save, and may yet be cancelled: save, don't quit.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [&program] { vellicor::SaveSettings(program); });

@@ -1,78 +1,24 @@
 #include "singleinstance.h"
 
+#include "commandsocket.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QSocketNotifier>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/socket.h>
+#include <optional>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace vellicor {
 
 namespace {
-constexpr int WaitMs = 2000;
-constexpr int ShortWaitMs = 200;
+constexpr int LockWaitMs = 2000;
+constexpr int RetryMs = 100;
 // "activate" is what every Vellicor has sent to bring the window forward.
 const QByteArray ShowLine = "activate";
 const QByteArray NextLine = "next";
-
-// The socket is a plain Unix stream socket at a path, through the system
-// calls rather than QLocalSocket: QtNetwork would cost every start its
-// libraries. It is the same socket QLocalServer made, so a running
-// Vellicor of either kind takes the command.
-bool socketAddress(const QByteArray &path, sockaddr_un *address)
-{
-    *address = {};
-    address->sun_family = AF_UNIX;
-    if (path.isEmpty() || std::size_t(path.size()) >= sizeof address->sun_path)
-        return false;
-    std::memcpy(address->sun_path, path.constData(), std::size_t(path.size()));
-    return true;
-}
-
-bool handOver(const QString &socketPath, int waitMs, SingleInstance::Command command)
-{
-    sockaddr_un address;
-    if (!socketAddress(QFile::encodeName(socketPath), &address))
-        return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    // Bounds both the wait for a full queue of connections and the write.
-    const timeval wait = {waitMs / 1000, (waitMs % 1000) * 1000};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-    const bool connected =
-        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    if (connected) {
-        const QByteArray line =
-            (command == SingleInstance::Command::Next ? NextLine : ShowLine) + '\n';
-        for (qsizetype sent = 0; sent < line.size();) {
-            const ssize_t n = ::send(fd, line.constData() + sent,
-                                     std::size_t(line.size() - sent), MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            sent += n;
-        }
-    }
-    ::close(fd);
-    return connected;
-}
-
-// One peer's conversation: at most one line, then the socket is closed.
-struct Peer {
-    explicit Peer(int fd) : fd(fd) {}
-    ~Peer() { ::close(fd); }
-    Peer(const Peer &) = delete;
-    Peer &operator=(const Peer &) = delete;
-    int fd;
-    QByteArray line;
-};
 
 // Whether the folder is one only this user can enter: a folder itself, not a
 // symbolic link, owned by the user, mode 0700. A folder that does not exist
@@ -95,103 +41,142 @@ bool isPrivateFolder(const QString &path)
     }
     struct stat st;
     return ::lstat(encoded.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::getuid() && (st.st_mode & 07777) == S_IRWXU;
+           st.st_uid == ::geteuid() && (st.st_mode & 07777) == S_IRWXU;
+}
+
+QString shown(const QByteArray &path)
+{
+    return QFile::decodeName(path);
+}
+
+// Hands the command to the Vellicor listening at path. Nothing when nobody
+// listens there and `untilListening` is false; with it, a Vellicor that
+// holds the lock is given until the deadline to start listening.
+std::optional<SingleInstance::Claim> tell(const QByteArray &path, const QByteArray &command,
+                                          bool untilListening, QString *message)
+{
+    using Claim = SingleInstance::Claim;
+    using commandsocket::Outcome;
+    const QDeadlineTimer deadline(SingleInstance::AnswerWaitMs);
+    for (;; ::usleep(RetryMs * 1000)) {
+        QString why;
+        Outcome outcome = Outcome::Nobody;
+        switch (commandsocket::kindOf(path)) {
+        case commandsocket::PathKind::Foreign:
+            // Neither connected to nor replaced: it may be anybody's.
+            *message = QStringLiteral("%1 is not a socket of this user's, and is left alone; "
+                                      "remove it if no Vellicor of yours is running")
+                           .arg(shown(path));
+            return Claim::Failed;
+        case commandsocket::PathKind::Missing:
+            break;
+        case commandsocket::PathKind::UsersSocket:
+            outcome = commandsocket::send(path, command,
+                                          int(qMax<qint64>(0, deadline.remainingTime())), &why);
+            break;
+        }
+        switch (outcome) {
+        case Outcome::Taken:
+            return Claim::HandedOver;
+        case Outcome::NotTheUsers:
+        case Outcome::Unanswered:
+            *message = QStringLiteral("the running Vellicor did not take the command on %1: %2")
+                           .arg(shown(path), why);
+            return Claim::Failed;
+        case Outcome::Nobody:
+            break;
+        }
+        if (!untilListening)
+            return std::nullopt;
+        if (deadline.hasExpired()) {
+            *message =
+                QStringLiteral("Vellicor is running, but does not listen on %1").arg(shown(path));
+            return Claim::Failed;
+        }
+    }
 }
 } // namespace
 
-SingleInstance::SingleInstance(const QString &folder, QObject *parent)
-    : QObject(parent), m_folder(folder)
+SingleInstance::SingleInstance(const QString &folder, const QString &fallback, QObject *parent)
+    : QObject(parent), m_folder(folder), m_fallback(fallback)
 {
 }
 
-SingleInstance::~SingleInstance()
-{
-    if (m_listener < 0)
-        return;
-    delete m_accepting;
-    ::unlink(m_socketPath.constData()); // before the lock goes
-    ::close(m_listener);
-}
+SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
         return runtime;
-    return QDir::tempPath() + QStringLiteral("/vellicor-") + QString::number(::getuid());
+    return fallbackFolder();
 }
 
-bool SingleInstance::claim(Command command)
+QString SingleInstance::fallbackFolder()
 {
+    return QDir::tempPath() + QStringLiteral("/vellicor-") + QString::number(::geteuid());
+}
+
+SingleInstance::Claim SingleInstance::claim(Command command)
+{
+    m_message.clear();
     // Only a folder of this user's, closed to others, is trusted with the
-    // lock and the socket; in any other folder Vellicor runs alone rather
-    // than talk to whatever listens there, or let others talk to it.
-    if (!isPrivateFolder(m_folder))
-        return true;
-    const QString socketPath = m_folder + QStringLiteral("/vellicor.socket");
-    // A running Vellicor answers on its socket at once.
-    if (handOver(socketPath, ShortWaitMs, command))
-        return false;
-    m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/vellicor.lock"));
+    // lock and the socket: in any other folder Vellicor would talk to
+    // whatever listens there, or let others talk to it.
+    QString folder;
+    for (const QString &candidate : {m_folder, m_fallback}) {
+        if (!candidate.isEmpty() && isPrivateFolder(candidate)) {
+            folder = candidate;
+            break;
+        }
+    }
+    if (folder.isEmpty()) {
+        m_message = QStringLiteral("no private folder for the lock (%1 and %2 are not the user's "
+                                   "own with mode 0700): another Vellicor cannot be found")
+                        .arg(m_folder, m_fallback);
+        return Claim::Alone;
+    }
+    const QByteArray socketPath = QFile::encodeName(folder + QStringLiteral("/vellicor.socket"));
+    const QByteArray line = command == Command::Next ? NextLine : ShowLine;
+    if (const auto told = tell(socketPath, line, false, &m_message))
+        return *told;
+
+    m_lock = std::make_unique<QLockFile>(folder + QStringLiteral("/vellicor.lock"));
     m_lock->setStaleLockTime(0); // only a lock of a dead process is stale
-    if (!m_lock->tryLock(WaitMs)) {
-        // Another one is starting at this very moment: ask it once it listens.
-        handOver(socketPath, WaitMs, command);
-        return false;
+    if (!m_lock->tryLock(LockWaitMs)) {
+        const bool held = m_lock->error() == QLockFile::LockFailedError;
+        m_lock.reset();
+        if (!held) {
+            m_message = QStringLiteral("cannot lock %1").arg(folder);
+            return Claim::Failed;
+        }
+        // Another one is starting at this very moment, or hangs.
+        return *tell(socketPath, line, true, &m_message);
     }
-    listen(socketPath);
-    return true;
+
+    // The lock is ours: a socket of this user's left at the path is a dead
+    // one's (nothing else passed tell()).
+    ::unlink(socketPath.constData());
+    m_server = std::make_unique<CommandServer>(QByteArrayList{ShowLine, NextLine});
+    if (!m_server->listen(socketPath)) {
+        m_server.reset();
+        m_message = QStringLiteral("cannot listen on %1: later starts will not reach this one")
+                        .arg(shown(socketPath));
+        return Claim::First;
+    }
+    connect(m_server.get(), &CommandServer::received, this, [this](const QByteArray &command) {
+        if (command == NextLine)
+            emit nextRequested();
+        else
+            emit activationRequested();
+    });
+    return Claim::First;
 }
 
-void SingleInstance::listen(const QString &socketPath)
+void SingleInstance::serve()
 {
-    const QByteArray path = QFile::encodeName(socketPath);
-    sockaddr_un address;
-    if (!socketAddress(path, &address))
-        return; // runs alone
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return;
-    ::unlink(path.constData()); // left by a process that died; the lock is ours
-    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
-        ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 16) != 0) {
-        ::close(fd);
-        return;
-    }
-    m_socketPath = path;
-    m_listener = fd;
-    m_accepting = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(m_accepting, &QSocketNotifier::activated, this, &SingleInstance::acceptPeers);
-}
-
-void SingleInstance::acceptPeers()
-{
-    int fd;
-    while ((fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0) {
-        auto peer = std::make_shared<Peer>(fd);
-        auto *reading = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        // The notifier holds the peer: deleting it closes the socket.
-        connect(reading, &QSocketNotifier::activated, this, [this, peer, reading] {
-            char buffer[MaxLineBytes + 1];
-            const ssize_t n =
-                ::read(peer->fd, buffer, std::size_t(MaxLineBytes + 1 - peer->line.size()));
-            if (n < 0 && (errno == EAGAIN || errno == EINTR))
-                return;
-            if (n > 0)
-                peer->line.append(buffer, n);
-            const qsizetype end = peer->line.indexOf('\n');
-            if (n > 0 && end < 0 && peer->line.size() <= MaxLineBytes)
-                return; // the rest of the line is yet to come
-            reading->setEnabled(false);
-            reading->deleteLater();
-            // Whatever a peer sends, the most it can cause is one of these.
-            const QByteArray line = peer->line.left(end + 1);
-            if (end >= 0 && line == ShowLine + '\n')
-                emit activationRequested();
-            else if (end >= 0 && line == NextLine + '\n')
-                emit nextRequested();
-        });
-    }
+    if (m_server)
+        m_server->serve();
 }
 
 } // namespace vellicor

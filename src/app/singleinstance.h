@@ -4,38 +4,50 @@
 #include <QObject>
 #include <memory>
 
-class QSocketNotifier;
-
 namespace vellicor {
+
+class CommandServer;
 
 // Keeps one Vellicor running per user. The first instance holds a lock file
 // and listens on a local socket in the user's private runtime folder; a later
 // one finds the lock taken, hands its command to the first (bring the main
-// window forward, or change to the next picture), and exits. On the socket a
-// command is one short line; anything else is ignored. A folder that is not private to the user is never used, and
-// never changed: Vellicor then runs alone.
+// window forward, or change to the next picture), waits for its answer, and
+// exits. A folder that is not private to the user is never used, and never
+// changed: a private folder of Vellicor's own is used instead.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // folder: where the lock and the socket live. It is used only when it is
-    // a folder (not a symbolic link) owned by the user with mode 0700; when
-    // missing, it is created so, without its parents.
-    explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
+    // folder, then fallback: where the lock and the socket may live. A folder
+    // is used only when it is a folder (not a symbolic link) owned by the
+    // user with mode 0700; when missing, it is created so, without its
+    // parents.
+    explicit SingleInstance(const QString &folder, const QString &fallback = {},
+                            QObject *parent = nullptr);
     ~SingleInstance() override;
 
     enum class Command { Show, Next };
+    enum class Claim {
+        First,      // this process runs, and listens for the commands of later ones
+        Alone,      // this process runs, with nothing to find it by (see message())
+        HandedOver, // the running one took the command: this process ends
+        Failed,     // the command could not be handed over (see message())
+    };
 
-    // True when this process is the only one, or runs alone because the
-    // folder cannot be trusted; false after handing the command to the
-    // running one.
-    bool claim(Command command = Command::Show);
+    // Call before the application object exists; no display is needed.
+    Claim claim(Command command = Command::Show);
+    // Starts taking commands; call once the application object exists.
+    void serve();
+    // What went wrong, for standard error; empty when nothing did.
+    QString message() const { return m_message; }
 
-    // The longest line a peer may send; a longer one is dropped unread.
-    static constexpr int MaxLineBytes = 64;
+    // How long a later start waits for the running one's answer.
+    static constexpr int AnswerWaitMs = 5000;
 
-    // The runtime folder of the user: $XDG_RUNTIME_DIR, or a folder of
-    // Vellicor's own under the temporary folder.
+    // The runtime folder of the user, $XDG_RUNTIME_DIR, and the folder of
+    // Vellicor's own under the temporary folder used when that one is unset
+    // or cannot be trusted.
     static QString defaultFolder();
+    static QString fallbackFolder();
 
 signals:
     // Another start was attempted: bring the main window forward.
@@ -44,14 +56,13 @@ signals:
     void nextRequested();
 
 private:
-    void listen(const QString &socketPath);
-    void acceptPeers();
+    Claim handOver(const QString &folder, Command command);
 
     QString m_folder;
+    QString m_fallback;
+    QString m_message;
     std::unique_ptr<QLockFile> m_lock;
-    QByteArray m_socketPath; // while listening
-    int m_listener = -1;
-    QSocketNotifier *m_accepting = nullptr;
+    std::unique_ptr<CommandServer> m_server; // goes before the lock
 };
 
 } // namespace vellicor
