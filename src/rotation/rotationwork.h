@@ -2,7 +2,6 @@
 
 #include "rotation/excludelist.h"
 
-#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -33,8 +32,6 @@ struct RotationWork {
     };
     std::optional<DrawnAhead> drawnAhead;
 
-    // Pictures the header probe rejected in this run; skipped from then on.
-    QSet<QString> badPictures;
     // The rotation position, kept here while the index file cannot be written.
     std::optional<int> unsavedIndex;
 
