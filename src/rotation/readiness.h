@@ -19,14 +19,7 @@ inline constexpr qint64 SettleMs = 2000;
 
 // The header probe, then the time of the file's last modification against
 // now (a file that is written has it moved with every write, so it also
-// tells a size that still grows), then dataEndsEarly.
+// tells a size that still grows), then browse::dataEndsEarly.
 Readiness pictureReadiness(const QString &path, const QDateTime &now);
-
-// True when path is a JPEG, PNG, GIF or BMP file whose image data stops
-// before its end: the decoders fill what is missing with grey or leave it
-// empty. Files of other kinds, broken in other ways, or that cannot be read
-// give false, for the decoder to judge. Reads the file's last bytes, and the
-// rest of it only when they do not end the picture as they should.
-bool dataEndsEarly(const QString &path);
 
 } // namespace vellicor::rotation
