@@ -512,6 +512,26 @@ private slots:
         QVERIFY(f.fakes.dialogs.boxes.isEmpty());
     }
 
+    // Pictures copied in just before the program starts: nothing can be set
+    // while they are being written, and the change follows once they have
+    // settled rather than a whole delay later.
+    void freshlyCopiedPicturesAreSetOnceWritten()
+    {
+        ProgramFixture f;
+        for (const char *p : {"a.jpg", "b.jpg"})
+            f.addPicture(p);
+        f.setSettings("30", "1", "1");
+        f.fakes.clock.time = QDateTime::currentDateTime().addSecs(60);
+        for (const char *p : {"a.jpg", "b.jpg"})
+            writtenJustBefore(f.picture(p), f.fakes.clock.time);
+        ui::Form1 &form1 = f.start();
+        QVERIFY(f.wallpapers().isEmpty());
+        f.fakes.clock.time = f.fakes.clock.time.addSecs(1);
+        QTRY_COMPARE(f.wallpapers(), QStringList{"b.jpg"});
+        QCOMPARE(form1.windowTitle(), QString("(30) VELLICOR - b.jpg  - Images are shown in order"));
+        QVERIFY(f.fakes.tray.notes.isEmpty());
+    }
+
     // The folder goes away while the rotation runs (a drive pulled out). The
     // next change, a tick after Refresh emptied the list, or the change-now
     // button leaves it as a folder missing at start is left; when it comes

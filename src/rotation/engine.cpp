@@ -10,6 +10,7 @@
 #include "rotation/countdown.h"
 #include "rotation/delay.h"
 #include "rotation/nextpicture.h"
+#include "rotation/readiness.h"
 #include "state/settingsfile.h"
 #include "state/textfile.h"
 #include "ui/design.h"
@@ -89,6 +90,25 @@ bool leaveGoneFolder(Program &program)
     return true;
 }
 
+// Nothing could be set because the pictures were still being written (a
+// folder copied in just now): the change is made again once they have
+// settled, not a whole delay later.
+void changeWhenWritten(Program &program)
+{
+    RotationWork &work = program.rotation;
+    if (work.changeQueued)
+        return;
+    work.changeQueued = true;
+    QTimer::singleShot(SettleMs + 100, &program.forms.form1(), [&program] {
+        program.rotation.changeQueued = false;
+        if (program.shuttingDown || program.forms.form1().File1->count() == 0)
+            return;
+        program.state.ChangePending = 1;
+        program.state.Countdown = -1;
+        ChangeWallpaper(program);
+    });
+}
+
 } // namespace
 
 void ChangeWallpaper(Program &program)
@@ -127,6 +147,8 @@ void ChangeWallpaper(Program &program)
             p = 1;
         WriteRotationIndex(program, p);
         PrefetchNextPicture(program);
+    } else if (program.rotation.passedOverWrites) {
+        changeWhenWritten(program);
     }
     state.CurrentIndex = files.listIndex();
     if (state.ChangePending == 1) {

@@ -79,6 +79,7 @@ bool usable(Program &program, const QString &path)
                      .arg(path));
         return false;
     case Readiness::BeingWritten:
+        program.rotation.passedOverWrites = true;
         break;
     }
     return false;
@@ -180,6 +181,7 @@ std::optional<int> ChooseNextPicture(Program &program, int &p)
     if (p > count - 1)
         p = 0;
     state.ManualPick = 0;
+    work.passedOverWrites = false;
     // What this pass found unusable is left out of this pass only.
     std::vector<bool> skipped(size_t(count), false);
     std::vector<int> left = work.allowed;

@@ -32,6 +32,10 @@ struct RotationWork {
     };
     std::optional<DrawnAhead> drawnAhead;
 
+    // The last choice passed over a picture that was still being written,
+    // and the change is to be made again once it has settled.
+    bool passedOverWrites = false;
+    bool changeQueued = false;
     // The rotation position, kept here while the index file cannot be written.
     std::optional<int> unsavedIndex;
 
