@@ -74,8 +74,8 @@ private slots:
         QTest::newRow("JPEG with data after its end (phones add some)")
             << jpeg + QByteArray(3000, '\xff') + "trailer" << false;
         QTest::newRow("progressive JPEG") << progressive << false;
-        QTest::newRow("progressive JPEG, cut") << progressive.left(progressive.size() * 2 / 3)
-                                               << true;
+        QTest::newRow("progressive JPEG, cut")
+            << progressive.left(progressive.size() * 2 / 3) << true;
         QTest::newRow("PNG") << png << false;
         QTest::newRow("PNG, cut in half") << png.left(png.size() / 2) << true;
         QTest::newRow("16-bit PNG") << deepPng << false;

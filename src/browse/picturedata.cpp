@@ -15,9 +15,18 @@ namespace {
 
 using Bytes = const unsigned char *;
 
-quint32 big32(Bytes p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | p[2] << 8 | p[3]; }
-quint32 little16(Bytes p) { return quint32(p[0]) | quint32(p[1]) << 8; }
-quint32 little32(Bytes p) { return little16(p) | little16(p + 2) << 16; }
+quint32 big32(Bytes p)
+{
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | p[2] << 8 | p[3];
+}
+quint32 little16(Bytes p)
+{
+    return quint32(p[0]) | quint32(p[1]) << 8;
+}
+quint32 little32(Bytes p)
+{
+    return little16(p) | little16(p + 2) << 16;
+}
 
 // Walks a JPEG's markers, the segments by their lengths and each scan up to
 // the marker after it, to the end-of-image marker: true when the file ends
@@ -184,7 +193,10 @@ QByteArray readAt(int fd, qint64 offset, qint64 count)
     return bytes;
 }
 
-Bytes bytesOf(const QByteArray &a) { return reinterpret_cast<Bytes>(a.constData()); }
+Bytes bytesOf(const QByteArray &a)
+{
+    return reinterpret_cast<Bytes>(a.constData());
+}
 
 // Read, not mapped: a file that shrinks meanwhile (an editor saving it anew)
 // gives fewer bytes, where a mapping would end the program.

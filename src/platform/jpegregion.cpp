@@ -81,7 +81,10 @@ QSize JpegRegion::size() const
     return m->headerRead ? QSize(int(m->info.image_width), int(m->info.image_height)) : QSize();
 }
 
-bool JpegRegion::dataEndedEarly() const { return m->errors.endedEarly; }
+bool JpegRegion::dataEndedEarly() const
+{
+    return m->errors.endedEarly;
+}
 
 QSize JpegRegion::scaledSize(int scale)
 {

@@ -173,7 +173,10 @@ bool PngRegion::open(const QString &path)
     return s.ready;
 }
 
-bool PngRegion::dataEndedEarly() const { return m->endedEarly; }
+bool PngRegion::dataEndedEarly() const
+{
+    return m->endedEarly;
+}
 
 QSize PngRegion::size() const
 {

@@ -46,8 +46,8 @@ std::optional<QImage> fromJpeg(const QString &path, QSize size, qint64 budget, Q
     const QSize whole = jpeg.size();
     if (whole.isEmpty())
         return std::nullopt;
-    const double scale = std::max(double(size.width()) / whole.width(),
-                                  double(size.height()) / whole.height());
+    const double scale =
+        std::max(double(size.width()) / whole.width(), double(size.height()) / whole.height());
     const int eighths = std::clamp(int(std::ceil(scale * 8 - 1e-9)), 1, 8);
     const QSize scaled = jpeg.scaledSize(eighths);
     if (scaled.isEmpty())

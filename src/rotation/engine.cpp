@@ -95,13 +95,11 @@ bool leaveGoneFolder(Program &program)
 // settled, not a whole delay later.
 void changeWhenWritten(Program &program)
 {
-    RotationWork &work = program.rotation;
-    if (work.changeQueued)
-        return;
-    work.changeQueued = true;
-    QTimer::singleShot(SettleMs + 100, &program.forms.form1(), [&program] {
-        program.rotation.changeQueued = false;
-        if (program.shuttingDown || program.forms.form1().File1->count() == 0)
+    const quint64 queued = ++program.rotation.queuedChange;
+    QTimer::singleShot(SettleMs + 100, &program.forms.form1(), [&program, queued] {
+        // A change made meanwhile, or a later wait, takes its place.
+        if (program.rotation.queuedChange != queued || program.shuttingDown ||
+            program.forms.form1().File1->count() == 0)
             return;
         program.state.ChangePending = 1;
         program.state.Countdown = -1;
@@ -147,6 +145,7 @@ void ChangeWallpaper(Program &program)
             p = 1;
         WriteRotationIndex(program, p);
         PrefetchNextPicture(program);
+        ++program.rotation.queuedChange;
     } else if (program.rotation.passedOverWrites) {
         changeWhenWritten(program);
     }
@@ -218,6 +217,7 @@ void ChangeToNextPicture(Program &program)
     program.services.wallpaper.setWallpaper(state.CurrentPicture);
     // The position of the picture after this one, as list order would store it.
     WriteRotationIndex(program, *chosen + 1);
+    ++program.rotation.queuedChange;
     // The full delay from now, and the caption names the new picture at once.
     state.ChangePending = 0;
     state.Countdown = state.DelayTicks;
@@ -233,6 +233,7 @@ void File1_DblClick(Program &program)
         return;
     state.CurrentPicture = browse::joinPath(form1.Dir1->path(), form1.File1->fileName());
     program.services.wallpaper.setWallpaper(state.CurrentPicture);
+    ++program.rotation.queuedChange;
     state.ManualPick = 1;
     state.Countdown = state.DelayTicks;
     UpdateCountdown(program);

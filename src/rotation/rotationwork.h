@@ -32,10 +32,11 @@ struct RotationWork {
     };
     std::optional<DrawnAhead> drawnAhead;
 
-    // The last choice passed over a picture that was still being written,
-    // and the change is to be made again once it has settled.
+    // The last choice passed over a picture that was still being written.
     bool passedOverWrites = false;
-    bool changeQueued = false;
+    // Counts the changes queued for when such pictures have settled, and the
+    // changes made: a queued one is made only while it is the latest.
+    quint64 queuedChange = 0;
     // The rotation position, kept here while the index file cannot be written.
     std::optional<int> unsavedIndex;
 

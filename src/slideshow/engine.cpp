@@ -213,8 +213,9 @@ void SlideArrived(Program &program, ui::Form3 &form3, const Slide &slide)
     }
     // Damaged, not a picture, or gone since the list was read: told once, as
     // the rotation tells a picture it skips, and the next one is taken at
-    // once rather than leaving the window empty for a whole delay. After every picture of the list has failed in a row, the slide
-    // stays empty and the show goes on counting.
+    // once rather than leaving the window empty for a whole delay. After
+    // every picture of the list has failed in a row, the slide stays empty
+    // and the show goes on counting.
     TellOnce(program, QStringLiteral("slide:") + slide.target.path,
              QStringLiteral("Skipped a slide that cannot be shown: %1 (%2)")
                  .arg(slide.target.path, slide.why));
