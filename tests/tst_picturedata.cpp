@@ -73,6 +73,12 @@ private slots:
         QTest::newRow("JPEG, end marker missing") << jpeg.chopped(2) << true;
         QTest::newRow("JPEG with data after its end (phones add some)")
             << jpeg + QByteArray(3000, '\xff') + "trailer" << false;
+        QByteArray bigHeader = jpeg.left(2); // metadata segments beyond the first 64 KiB
+        for (int i = 0; i < 2; ++i)
+            bigHeader += QByteArray("\xff\xef\xea\x60", 4) + QByteArray(60000 - 2, 'm');
+        bigHeader += jpeg.mid(2);
+        QTest::newRow("JPEG with a large head") << bigHeader << false;
+        QTest::newRow("JPEG with a large head, cut") << bigHeader.chopped(jpeg.size() / 2) << true;
         QTest::newRow("progressive JPEG") << progressive << false;
         QTest::newRow("progressive JPEG, cut")
             << progressive.left(progressive.size() * 2 / 3) << true;

@@ -202,8 +202,9 @@ Bytes bytesOf(const QByteArray &a)
 // gives fewer bytes, where a mapping would end the program.
 bool cutFile(int fd, qint64 size)
 {
-    // Enough for the segments before a JPEG's first scan, nearly always.
-    constexpr qint64 HeadBytes = 256 * 1024;
+    // What the header probe reads: it holds the segments before a JPEG's
+    // first scan, nearly always.
+    constexpr qint64 HeadBytes = 64 * 1024;
     const QByteArray head = readAt(fd, 0, std::min(size, HeadBytes));
     if (head.size() < 8)
         return false;
@@ -213,9 +214,15 @@ bool cutFile(int fd, qint64 size)
         // Nearly every whole JPEG ends with its end-of-image marker, which
         // cannot occur inside a scan: then only the segments before the
         // first scan are walked, not the whole file.
-        if (readAt(fd, size - 2, 2) == QByteArray("\xff\xd9", 2) &&
-            !jpegEndsEarly(h, size_t(head.size()), true))
-            return false;
+        if (readAt(fd, size - 2, 2) == QByteArray("\xff\xd9", 2)) {
+            // Large metadata segments (colour profiles, a second picture)
+            // take a longer look at the head.
+            for (qint64 length = HeadBytes; length < size; length *= 16) {
+                const QByteArray longer = length == HeadBytes ? head : readAt(fd, 0, length);
+                if (!jpegEndsEarly(bytesOf(longer), size_t(longer.size()), true))
+                    return false;
+            }
+        }
         const QByteArray all = whole();
         return all.size() >= 2 && jpegEndsEarly(bytesOf(all), size_t(all.size()), false);
     }
