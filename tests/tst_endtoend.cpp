@@ -176,6 +176,8 @@ private slots:
     void restoredAtOnceUnderAWindowManager_data();
     void restoredAtOnceUnderAWindowManager();
     void nextFromTheCommandLine();
+    void nextPassesOverExcludedPictures();
+    void pictureMovedAwayAndBackIsShownAgain();
     void xfceLastImageFollowsRotation();
 };
 
@@ -221,6 +223,14 @@ void TestEndToEnd::init()
     QVERIFY(image.save(folder() + QStringLiteral("/b.tif"), "bmp"));
     vellicor::test::writeFile(folder() + u'/' + pictures[2].name, solidGif(pictures[2].colour));
     vellicor::test::writeFile(folder() + QStringLiteral("/notes.txt"), "not a picture\n");
+    // Pictures that have been there a while: one written within the last
+    // two seconds counts as still being copied, and waits.
+    const QDateTime earlier = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QFileInfo &entry : QDir(folder()).entryInfoList(QDir::Files)) {
+        QFile file(entry.filePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(earlier, QFileDevice::FileModificationTime));
+    }
 }
 
 void TestEndToEnd::cleanup()
@@ -577,6 +587,62 @@ QStringList lastImagesIn(const QByteArray &monitorOutput)
 }
 
 } // namespace
+
+// "vellicor --next" passes over the pictures of the exclude list, as the
+// timed change does, and the caption names the picture set at once.
+void TestEndToEnd::nextPassesOverExcludedPictures()
+{
+    writeSettings("0");
+    vellicor::test::writeFile(dataFile(QStringLiteral("WallPaperTimer.txt")),
+                              "30\r\n" + folder().toUtf8() + "\r\n30\r\n1\r\n"); // 30 minutes
+    vellicor::test::writeFile(dataFile(QStringLiteral("Exclude.txt")),
+                              pictures[1].name.toUtf8() + "\r\n");
+    Recording recording(m_x, dataFile(QStringLiteral("WallPaperIndex.txt")));
+    QProcess &vellicor = startVellicor();
+    recording.follow(vellicor);
+    QVERIFY(recording.until([&] { return recording.wallpapers.size() >= 1; }, StartPatience));
+
+    for (int i = 0; i < 2; ++i) {
+        QProcess &next = launch(QStringLiteral(VELLICOR_BINARY), {QStringLiteral("--next")});
+        QVERIFY(next.waitForFinished(Patience));
+        QCOMPARE(next.exitCode(), 0);
+        QVERIFY(recording.until([&] { return recording.wallpapers.size() >= i + 2; }));
+        const QString shown = recording.wallpapers.constLast();
+        QVERIFY(recording.until([&] {
+            return !recording.captions.isEmpty() && recording.captions.constLast() == caption(30, shown);
+        }));
+    }
+    const QString sep = QStringLiteral(" | ");
+    QCOMPARE(recording.wallpapers.join(sep),
+             QStringList({pictures[0].name, pictures[2].name, pictures[0].name}).join(sep));
+    const QString stopped = stop(vellicor);
+    QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+}
+
+// A picture moved out of the folder for a while is passed over while it is
+// away, and shown again at its turn once it is back.
+void TestEndToEnd::pictureMovedAwayAndBackIsShownAgain()
+{
+    writeSettings("0"); // a picture every 2 seconds
+    Recording recording(m_x, dataFile(QStringLiteral("WallPaperIndex.txt")));
+    QProcess &vellicor = startVellicor();
+    recording.follow(vellicor);
+    QVERIFY(recording.until([&] { return recording.wallpapers.size() >= 1; }, StartPatience));
+    QCOMPARE(recording.wallpapers.constFirst(), pictures[0].name);
+
+    const QString b = folder() + u'/' + pictures[1].name;
+    const QString away = m_root->filePath(QStringLiteral("away.bmp"));
+    QVERIFY(QFile::rename(b, away));
+    QVERIFY(recording.until([&] { return recording.wallpapers.size() >= 2; }));
+    QVERIFY(QFile::rename(away, b));
+    QVERIFY(recording.until([&] { return recording.wallpapers.size() >= 4; }));
+    const QString sep = QStringLiteral(" | ");
+    QCOMPARE(recording.wallpapers.mid(0, 4).join(sep),
+             QStringList({pictures[0].name, pictures[2].name, pictures[0].name, pictures[1].name})
+                 .join(sep));
+    const QString stopped = stop(vellicor);
+    QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+}
 
 // Under XFCE the wallpaper is xfdesktop's last-image setting: on the real
 // xfconfd of a private session bus, it follows the rotation picture by

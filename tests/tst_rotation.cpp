@@ -7,6 +7,7 @@
 #include "ui/folderlist.h"
 #include "ui/label.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,33 @@ QStringList tick(ProgramFixture &f, int n)
     for (int i = 0; i < n; ++i)
         rotation::Timer1_Timer(*f.program);
     return f.wallpapers().mid(before);
+}
+
+// A photograph-like JPEG of some kilobytes: cut in half, its header is whole
+// and its image data stops in the middle.
+QByteArray noiseJpeg()
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, seed >> 8);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "jpg", 90);
+    return bytes;
+}
+
+// Gives the file a modification time a moment before the program's clock.
+void writtenJustBefore(const QString &path, const QDateTime &now)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(now.addMSecs(-1500), QFileDevice::FileModificationTime));
 }
 
 } // namespace
@@ -430,6 +458,179 @@ private slots:
         QVERIFY(f.fakes.tray.notes[0].endsWith(f.picture("b.jpg")));
         QVERIFY(f.fakes.tray.notes[1].endsWith(f.picture("d.jpg")));
         QVERIFY(form1.windowTitle().contains(u"- a.jpg ") || form1.windowTitle().contains(u"- c.jpg "));
+    }
+
+    // A picture that cannot be set at its turn (moved away for a while, half
+    // copied, still being written) is passed over for that turn only, and
+    // set at its next turn once it can be. The first two are told once; a
+    // picture still being written is passed over in silence.
+    void pictureIsSkippedOnlyWhileItCannotBeSet_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("moved away and back") << "away" << "cannot be read";
+        QTest::newRow("half copied") << "cut" << "ends early";
+        QTest::newRow("still being written") << "writing" << "";
+    }
+    void pictureIsSkippedOnlyWhileItCannotBeSet()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, told);
+        ProgramFixture f;
+        f.addPicture("a.jpg");
+        f.addPicture("c.jpg");
+        const QString b = f.picture("b.jpg");
+        const QByteArray whole = noiseJpeg();
+        test::writeFile(b, whole);
+        f.setSettings("1", "2", "1");
+        f.setData("WallPaperIndex.txt", "0\r\n");
+        f.start();
+        QCOMPARE(f.wallpapers(), QStringList{"a.jpg"});
+
+        if (fault == u"away")
+            QVERIFY(QFile::rename(b, b + ".away"));
+        else if (fault == u"cut")
+            test::writeFile(b, whole.left(whole.size() / 2));
+        else
+            writtenJustBefore(b, f.fakes.clock.time = QDateTime::currentDateTime().addSecs(60));
+        QCOMPARE(tick(f, 2), (QStringList{"c.jpg", "a.jpg"}));
+
+        if (fault == u"away")
+            QVERIFY(QFile::rename(b + ".away", b));
+        else if (fault == u"cut")
+            test::writeFile(b, whole);
+        else
+            f.fakes.clock.time = f.fakes.clock.time.addSecs(1);
+        QCOMPARE(tick(f, 3), (QStringList{"b.jpg", "c.jpg", "a.jpg"}));
+        if (told.isEmpty()) {
+            QVERIFY(f.fakes.tray.notes.isEmpty());
+        } else {
+            QCOMPARE(f.fakes.tray.notes.size(), 1);
+            QVERIFY(f.fakes.tray.notes.first().contains(told));
+            QVERIFY(f.fakes.tray.notes.first().endsWith(b));
+        }
+        QVERIFY(f.fakes.dialogs.boxes.isEmpty());
+    }
+
+    // Pictures copied in just before the program starts: nothing can be set
+    // while they are being written, and the change follows once they have
+    // settled rather than a whole delay later.
+    void freshlyCopiedPicturesAreSetOnceWritten()
+    {
+        ProgramFixture f;
+        for (const char *p : {"a.jpg", "b.jpg"})
+            f.addPicture(p);
+        f.setSettings("30", "1", "1");
+        f.fakes.clock.time = QDateTime::currentDateTime().addSecs(60);
+        for (const char *p : {"a.jpg", "b.jpg"})
+            writtenJustBefore(f.picture(p), f.fakes.clock.time);
+        ui::Form1 &form1 = f.start();
+        QVERIFY(f.wallpapers().isEmpty());
+        f.fakes.clock.time = f.fakes.clock.time.addSecs(1);
+        QTRY_COMPARE(f.wallpapers(), QStringList{"b.jpg"});
+        QCOMPARE(form1.windowTitle(), QString("(30) VELLICOR - b.jpg  - Images are shown in order"));
+        QVERIFY(f.fakes.tray.notes.isEmpty());
+    }
+
+    // The folder goes away while the rotation runs (a drive pulled out). The
+    // next change, a tick after Refresh emptied the list, or the change-now
+    // button leaves it as a folder missing at start is left; when it comes
+    // back the rotation takes it up again, its list read afresh.
+    void folderGoneDuringARun_data()
+    {
+        QTest::addColumn<QString>("noticedBy");
+        QTest::newRow("the timed change") << "change";
+        QTest::newRow("Refresh, then a tick") << "refresh";
+        QTest::newRow("the change-now button") << "button";
+    }
+    void folderGoneDuringARun()
+    {
+        QFETCH(QString, noticedBy);
+        ProgramFixture f;
+        for (const char *p : {"a.jpg", "b.jpg", "c.jpg"})
+            f.addPicture(p);
+        f.setSettings("1", "2", "1");
+        f.setData("WallPaperIndex.txt", "0\r\n");
+        ui::Form1 &form1 = f.startShown();
+        QCOMPARE(f.wallpapers(), QStringList{"a.jpg"});
+
+        const QString away = f.pictures() + ".away";
+        QVERIFY(QDir().rename(f.pictures(), away));
+        if (noticedBy == u"change") {
+            QCOMPARE(tick(f, 1), QStringList{});
+        } else if (noticedBy == u"refresh") {
+            form1.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form1));
+            QTest::keyClick(&form1, Qt::Key_R, Qt::AltModifier); // "&Refresh"
+            QCOMPARE(form1.File1->count(), 0);
+            QCOMPARE(tick(f, 1), QStringList{});
+        } else {
+            QTest::mouseClick(form1.Command3, Qt::LeftButton);
+        }
+        QCOMPARE(form1.Dir1->path(), QDir::homePath());
+        QCOMPARE(form1.Text1->text(), QDir::homePath());
+        QVERIFY(form1.Label6->isVisibleTo(&form1));
+        QCOMPARE(f.fakes.tray.notes.size(), 1);
+        QVERIFY(f.fakes.tray.notes.first().contains(f.pictures()));
+        QCOMPARE(tick(f, 2), QStringList{});
+        // The folder the user chose is still the one saved.
+        SaveSettings(*f.program);
+        QCOMPARE(f.data("WallPaperTimer.txt").split('\n').value(1), f.pictures().toUtf8() + '\r');
+
+        QVERIFY(QDir().rename(away, f.pictures()));
+        f.addPicture("d.jpg");
+        f.program->folderWatch.watch(f.pictures(), 10); // instead of a minute
+        QTRY_COMPARE(form1.Dir1->path(), f.pictures());
+        QVERIFY(!form1.Label6->isVisibleTo(&form1));
+        const QStringList after = f.wallpapers().mid(1) + tick(f, 3);
+        QCOMPARE(QSet<QString>(after.cbegin(), after.cend()),
+                 (QSet<QString>{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+        QCOMPARE(f.fakes.tray.notes.size(), 1);
+    }
+
+    // Every way of asking for the next picture at once passes over excluded
+    // pictures, and the caption names the picture set from that moment on,
+    // with the full delay to go.
+    void nextPassesOverExcludedPictures_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the change-now button") << "button";
+        QTest::newRow("the tray's Next Wallpaper") << "tray";
+        QTest::newRow("vellicor --next") << "command";
+    }
+    void nextPassesOverExcludedPictures()
+    {
+        QFETCH(QString, how);
+        ProgramFixture f;
+        for (const char *p : {"a.jpg", "b.jpg", "c.jpg"})
+            f.addPicture(p);
+        f.setSettings("5", "1", "1");
+        f.setData("WallPaperIndex.txt", "0\r\n");
+        f.setData("Exclude.txt", "B.JPG\r\n");
+        ui::Form1 &form1 = f.startShown();
+        QCOMPARE(f.wallpapers(), QStringList{"a.jpg"});
+        tick(f, 2);
+        QVERIFY(form1.windowTitle().startsWith("(3)"));
+        const auto next = [&] {
+            if (how == u"button") {
+                QTest::mouseClick(form1.Command3, Qt::LeftButton);
+            } else if (how == u"tray") {
+                for (const platform::Tray::MenuEntry &entry : f.fakes.tray.menu)
+                    if (entry.text == u"Next Wallpaper")
+                        entry.action();
+            } else {
+                ChangeToNextFromOutside(*f.program); // what a second start with --next asks
+            }
+        };
+        next();
+        QCOMPARE(f.wallpapers().last(), QString("c.jpg"));
+        QCOMPARE(form1.windowTitle(), QString("(5) VELLICOR - c.jpg  - Images are shown in order"));
+        QCOMPARE(form1.Label12->caption(), QString("5 minutes"));
+        next();
+        QCOMPARE(f.wallpapers(), (QStringList{"a.jpg", "c.jpg", "a.jpg"}));
+        QCOMPARE(form1.windowTitle(), QString("(5) VELLICOR - a.jpg  - Images are shown in order"));
+        QCOMPARE(tick(f, 4), QStringList{});
+        QCOMPARE(tick(f, 1), QStringList{"c.jpg"}); // the rotation goes on from there
     }
 
     // Random order with nearly everything excluded: every due change sets the

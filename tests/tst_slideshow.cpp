@@ -16,7 +16,11 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QtTest>
+#include <cstdio>
 #include <optional>
+#include <vector>
+
+#include <png.h>
 
 using namespace vellicor;
 
@@ -69,6 +73,44 @@ struct Show {
     ui::Form3 *form3 = nullptr;
     std::optional<QSignalBlocker> blockTicks;
 };
+
+// A 16-bit photograph-sized PNG of one colour, written row by row with
+// libpng at its fastest compression: Qt would hold it whole at 8 bytes a
+// pixel first.
+bool writeDeepPng(const QString &path, QSize size, QColor colour)
+{
+    FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_byte> row(std::size_t(size.width()) * 6);
+    for (std::size_t x = 0; x < row.size(); x += 6) {
+        // Big-endian 16-bit samples, as PNG stores them.
+        const QRgba64 c = colour.rgba64();
+        for (const auto &[at, value] : {std::pair{0, c.red()}, {2, c.green()}, {4, c.blue()}}) {
+            row[x + at] = png_byte(value >> 8);
+            row[x + at + 1] = png_byte(value & 0xff);
+        }
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), 16,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < size.height(); ++y)
+        png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
 
 } // namespace
 
@@ -312,6 +354,28 @@ private slots:
         s.tick(); // and on from there
         QCOMPARE(s.form3->File1->fileName(), QStringLiteral("a.png"));
         QCOMPARE(s.slide(), Colours[0]);
+        // Told once, as the rotation tells a picture it skips.
+        QCOMPARE(s.f.fakes.tray.notes.size(), 1);
+        QVERIFY(s.f.fakes.tray.notes.first().contains(s.f.picture(QStringLiteral("b.png"))));
+        s.tick(3);
+        s.waitIdle();
+        QCOMPARE(s.f.fakes.tray.notes.size(), 1);
+    }
+
+    // A 16-bit PNG of 6000 x 4000, which the rotation sets as the wallpaper,
+    // is shown by the slide show too: through the wallpaper's reader, within
+    // the budget for the slide's size.
+    void deepPhotographIsShown()
+    {
+        Show s(0);
+        const QColor colour(200, 30, 40);
+        QVERIFY(writeDeepPng(s.f.picture(QStringLiteral("deep.png")), QSize(6000, 4000), colour));
+        s.form3->Dir1->setPath(s.f.pictures());
+        test::clickRow(*s.form3->File1, 0);
+        QTest::mouseClick(s.form3->Command1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(s.form3->Image1->hasPicture(), 20000);
+        QCOMPARE(s.slide(), colour);
+        QVERIFY(s.f.fakes.tray.notes.isEmpty());
     }
 
     void nothingLoadableLeavesTheSlideEmpty()

@@ -1,6 +1,8 @@
 #include "coverimage.h"
 
 #include "browse/decodebudget.h"
+#include "browse/picturedata.h"
+#include "decodeparts.h"
 #include "hugebuffer.h"
 #include "jpegregion.h"
 #include "pngregion.h"
@@ -89,33 +91,6 @@ QImage coverExactly(const QImage &decoded, QSize screen)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// Turns an image as a picture's EXIF orientation says, the way Qt's reader
-// does: mirrored first, then turned clockwise.
-QImage turned(QImage image, QImageIOHandler::Transformations t)
-{
-    if (t == QImageIOHandler::TransformationNone)
-        return image;
-    if (t == QImageIOHandler::TransformationRotate270)
-        return image.transformed(QTransform().rotate(270));
-    image = std::move(image).mirrored(t.testFlag(QImageIOHandler::TransformationMirror),
-                                      t.testFlag(QImageIOHandler::TransformationFlip));
-    if (t.testFlag(QImageIOHandler::TransformationRotate90))
-        image = image.transformed(QTransform().rotate(90));
-    return image;
-}
-
-// The images of a decode keep its buffer until the last of them goes.
-QImage owningBuffer(const QImage &view, const std::shared_ptr<HugeBuffer> &buffer)
-{
-    if (view.isNull() || view.constBits() == nullptr)
-        return view;
-    auto *keep = new std::shared_ptr<HugeBuffer>(buffer);
-    return QImage(
-        const_cast<uchar *>(view.constBits()), view.width(), view.height(), view.bytesPerLine(),
-        view.format(), [](void *info) { delete static_cast<std::shared_ptr<HugeBuffer> *>(info); },
-        keep);
-}
-
 // A JPEG through libjpeg-turbo at the smallest scale M/8 that still covers
 // every screen, only the rows and columns that some screen shows. The result
 // is what decoding the whole picture at that scale and cropping it for each
@@ -162,8 +137,13 @@ std::optional<QList<QImage>> coverFromJpeg(const QString &path,
     }
     auto buffer = std::make_shared<HugeBuffer>();
     const QImage decoded = owningBuffer(jpeg.decode(eighths, region, *buffer), buffer);
-    if (decoded.isNull())
-        return std::nullopt;
+    if (decoded.isNull()) {
+        if (!jpeg.dataEndedEarly())
+            return std::nullopt;
+        if (error)
+            *error = dataEndsEarlyReason();
+        return QList<QImage>();
+    }
     QList<QImage> images;
     for (qsizetype i = 0; i < stored.size(); ++i)
         images.append(turned(scaleCrop(decoded, crops[i].translated(-region.topLeft()), stored[i]),
@@ -193,8 +173,13 @@ std::optional<QList<QImage>> coverFromPng(const QString &path, const QList<QSize
     }
     auto buffer = std::make_shared<HugeBuffer>();
     QImage decoded = owningBuffer(png.decode(*buffer), buffer);
-    if (decoded.isNull())
-        return std::nullopt;
+    if (decoded.isNull()) {
+        if (!png.dataEndedEarly())
+            return std::nullopt;
+        if (error)
+            *error = dataEndsEarlyReason();
+        return QList<QImage>();
+    }
     if (const QSize scaled = coveringSize(size, screens); scaled != size)
         decoded = decoded.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QList<QImage> images;
@@ -305,6 +290,12 @@ QList<QImage> readCoveringEach(const QString &path, const QList<QSize> &screens,
         if (const QSize scaled = coveringSize(size, screens); scaled != size)
             reader.setScaledSize(scaled);
     }
+    // Qt's readers fill what a cut file lacks with grey (JPEG) or leave it
+    // empty (BMP, GIF) and call the picture read.
+    if (browse::dataEndsEarly(path)) {
+        fail(error, dataEndsEarlyReason());
+        return {};
+    }
     const qint64 bytes = browse::plannedDecodeBytes(reader);
     if (bytes < 0) {
         fail(error, reader.canRead() ? QStringLiteral("its size cannot be told before decoding")
@@ -315,13 +306,7 @@ QList<QImage> readCoveringEach(const QString &path, const QList<QSize> &screens,
         fail(error, browse::tooLargeToDecode(size, bytes, budget));
         return {};
     }
-    // Qt caps every decode of the process as well (128 MiB unless raised),
-    // which would refuse what the budget allows on screens beyond 4K. Raised
-    // only, and once per larger screen: the preview's own budget is smaller.
-    const int budgetMiB = int((budget + (1 << 20) - 1) >> 20);
-    const int qtLimit = QImageReader::allocationLimit();
-    if (qtLimit != 0 && qtLimit < budgetMiB)
-        QImageReader::setAllocationLimit(budgetMiB);
+    allowQtDecodes(budget);
     QImage decoded = reader.read();
     if (decoded.isNull()) {
         fail(error, reader.errorString());

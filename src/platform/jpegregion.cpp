@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+// After jpeglib.h: the message codes.
+#include <jerror.h>
 
 namespace vellicor::platform {
 
@@ -19,6 +21,7 @@ struct JpegRegion::State {
     struct Errors {
         jpeg_error_mgr manager{};
         std::jmp_buf back;
+        bool endedEarly = false;
     } errors;
     bool created = false;
     bool headerRead = false;
@@ -32,8 +35,13 @@ namespace {
     std::longjmp(errors->back, 1);
 }
 
-// Corrupt data is decoded as far as it goes, as Qt's reader does.
-void quiet(j_common_ptr, int) {}
+// Corrupt data is decoded as far as it goes, as Qt's reader does. Data that
+// ends before the picture does is noted: what is missing would come out grey.
+void noteWarning(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegRegion::State::Errors *>(info->err)->endedEarly = true;
+}
 
 } // namespace
 
@@ -57,7 +65,7 @@ bool JpegRegion::open(const QString &path)
     State &s = *m;
     s.info.err = jpeg_std_error(&s.errors.manager);
     s.errors.manager.error_exit = jumpBack;
-    s.errors.manager.emit_message = quiet;
+    s.errors.manager.emit_message = noteWarning;
     if (setjmp(s.errors.back))
         return false;
     jpeg_create_decompress(&s.info);
@@ -71,6 +79,11 @@ bool JpegRegion::open(const QString &path)
 QSize JpegRegion::size() const
 {
     return m->headerRead ? QSize(int(m->info.image_width), int(m->info.image_height)) : QSize();
+}
+
+bool JpegRegion::dataEndedEarly() const
+{
+    return m->errors.endedEarly;
 }
 
 QSize JpegRegion::scaledSize(int scale)
@@ -127,7 +140,7 @@ QImage JpegRegion::decode(int scale, QRect region, HugeBuffer &buffer)
     const bool complete = s.info.output_scanline >= end;
     // The rows below are not needed: decoding stops here.
     jpeg_abort_decompress(&s.info);
-    if (!complete)
+    if (!complete || s.errors.endedEarly)
         return {};
     return QImage(pixels + (JDIMENSION(region.x()) - left) * 4, region.width(), region.height(),
                   qsizetype(stride), QImage::Format_RGB32);

@@ -30,8 +30,12 @@ public:
     QSize scaledSize(int scale);
     // The region (in pixels of scaledSize(scale)) decoded into buffer; a view
     // into it, or a null image when libjpeg fails (a colour space it cannot
-    // give as RGB, such as CMYK, or broken data).
+    // give as RGB, such as CMYK, or broken data) or the data ends before the
+    // region does (then dataEndedEarly()).
     QImage decode(int scale, QRect region, HugeBuffer &buffer);
+    // The file ended before the picture's data did: a copy cut short, or
+    // one still being written.
+    bool dataEndedEarly() const;
 
     struct State; // libjpeg's, kept out of this header
 

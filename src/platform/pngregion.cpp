@@ -28,6 +28,7 @@ struct PngRegion::State {
     // Where the rows of a decode go.
     unsigned char *pixels = nullptr;
     int rowsDone = 0;
+    bool endedEarly = false;
 };
 
 namespace {
@@ -172,6 +173,11 @@ bool PngRegion::open(const QString &path)
     return s.ready;
 }
 
+bool PngRegion::dataEndedEarly() const
+{
+    return m->endedEarly;
+}
+
 QSize PngRegion::size() const
 {
     return m->ready ? m->size : QSize();
@@ -197,6 +203,8 @@ QImage PngRegion::decode(HugeBuffer &buffer)
     }
     // Decoding stops soon after the last row, before what follows the data.
     feed(s, s.length, [&s] { return s.rowsDone == s.size.height(); });
+    // libpng waits for more data where the file ends within the picture.
+    s.endedEarly = s.rowsDone < s.size.height() && s.offset >= s.length;
     if (!intact.get() || s.rowsDone < s.size.height())
         return {};
     return QImage(s.pixels, s.size.width(), s.size.height(), qsizetype(stride),

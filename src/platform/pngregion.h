@@ -29,8 +29,11 @@ public:
     bool open(const QString &path);
     QSize size() const;
     // The picture decoded into buffer; a view into it, or a null image when
-    // the data is broken.
+    // the data is broken or ends before the last row (then dataEndedEarly()).
     QImage decode(HugeBuffer &buffer);
+    // The file ended before the picture's data did: a copy cut short, or
+    // one still being written.
+    bool dataEndedEarly() const;
 
     struct State; // libpng's, kept out of this header
 

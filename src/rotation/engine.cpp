@@ -10,6 +10,7 @@
 #include "rotation/countdown.h"
 #include "rotation/delay.h"
 #include "rotation/nextpicture.h"
+#include "rotation/readiness.h"
 #include "state/settingsfile.h"
 #include "state/textfile.h"
 #include "ui/design.h"
@@ -28,11 +29,94 @@
 
 namespace vellicor::rotation {
 
+namespace {
+
+// Where the rotation runs while its own folder is missing: the folder box's
+// folder when it exists, else the home folder.
+QString standInFolder(const ui::Form1 &form1)
+{
+    const QString shown = form1.Text1->text();
+    return QFileInfo(shown).isDir() ? shown : QDir::homePath();
+}
+
+QString missingFolderText(const QString &missing, const QString &shown)
+{
+    return QStringLiteral("The picture folder %1 is not there (a drive not mounted?). Vellicor "
+                          "shows the pictures of %2 until it returns.")
+        .arg(missing, shown);
+}
+
+// Makes the first change in the folder now shown, or shows the notice.
+void startOnShownFolder(Program &program)
+{
+    Module1 &state = program.state;
+    ui::Form1 &form1 = program.forms.form1();
+    if (form1.File1->count() > 0) {
+        form1.File1->setListIndex(0);
+        form1.Label6->hide();
+        form1.Timer1->start();
+        state.Countdown = -1;
+        ChangeWallpaper(program);
+        browse::PreviewPicture(program);
+    } else {
+        form1.Label6->show();
+    }
+}
+
+// The folder shown went away while the rotation ran (a drive pulled out):
+// handled as a folder missing at start is. The user is told once, the
+// rotation goes on in the stand-in folder, and the folder is watched for
+// and taken up again when it returns. False while the folder is there.
+bool leaveGoneFolder(Program &program)
+{
+    Module1 &state = program.state;
+    ui::Form1 &form1 = program.forms.form1();
+    RotationWork &work = program.rotation;
+    const QString gone = form1.Dir1->path();
+    if (gone.isEmpty() || QFileInfo(gone).isDir())
+        return false;
+    const QString folder = standInFolder(form1);
+    if (!form1.Dir1->setPath(folder))
+        return false;
+    // Already running on a stand-in: the folder waited for stays the same.
+    if (work.missingFolder.isEmpty()) {
+        work.missingFolder = gone;
+        program.folderWatch.watch(gone);
+    }
+    TellOnce(program, QStringLiteral("missing:") + gone, missingFolderText(gone, folder));
+    state.ChangePending = 1;
+    state.Countdown = state.DelayTicks;
+    startOnShownFolder(program);
+    return true;
+}
+
+// Nothing could be set because the pictures were still being written (a
+// folder copied in just now): the change is made again once they have
+// settled, not a whole delay later.
+void changeWhenWritten(Program &program)
+{
+    const quint64 queued = ++program.rotation.queuedChange;
+    QTimer::singleShot(SettleMs + 100, &program.forms.form1(), [&program, queued] {
+        // A change made meanwhile, or a later wait, takes its place.
+        if (program.rotation.queuedChange != queued || program.shuttingDown ||
+            program.forms.form1().File1->count() == 0)
+            return;
+        program.state.ChangePending = 1;
+        program.state.Countdown = -1;
+        ChangeWallpaper(program);
+    });
+}
+
+} // namespace
+
 void ChangeWallpaper(Program &program)
 {
     Module1 &state = program.state;
     ui::Form1 &form1 = program.forms.form1();
     ui::FileList &files = *form1.File1;
+    // A change is due: it is made where the pictures are.
+    if (state.Countdown == -1 && leaveGoneFolder(program))
+        return;
     const int count = files.count();
     if (count == 0) {
         form1.Label6->show();
@@ -61,6 +145,9 @@ void ChangeWallpaper(Program &program)
             p = 1;
         WriteRotationIndex(program, p);
         PrefetchNextPicture(program);
+        ++program.rotation.queuedChange;
+    } else if (program.rotation.passedOverWrites) {
+        changeWhenWritten(program);
     }
     state.CurrentIndex = files.listIndex();
     if (state.ChangePending == 1) {
@@ -98,8 +185,13 @@ void Timer1_Timer(Program &program)
 {
     // A message box opened by the change (a picture that cannot be read) runs
     // its own event loop, in which the timer goes on ticking: one tick at a time.
-    if (program.inTimerTick || program.forms.form1().File1->count() == 0)
+    if (program.inTimerTick)
         return;
+    // An empty list makes no change, so its folder's going is looked for here.
+    if (program.forms.form1().File1->count() == 0) {
+        leaveGoneFolder(program);
+        return;
+    }
     program.inTimerTick = true;
     UpdateCountdown(program);
     ChangeWallpaper(program);
@@ -111,19 +203,25 @@ void ChangeToNextPicture(Program &program)
     Module1 &state = program.state;
     ui::Form1 &form1 = program.forms.form1();
     ui::FileList &files = *form1.File1;
-    if (files.count() == 0)
+    if (leaveGoneFolder(program) || files.count() == 0)
         return;
-    state.Countdown = state.DelayTicks;
-    if (files.count() - state.CurrentIndex <= 1 || state.CurrentIndex < 0)
-        state.CurrentIndex = 0;
-    else
-        state.CurrentIndex += 1;
-    const int chosen = state.CurrentIndex;
-    files.setListIndex(chosen); // previews it, which also moves CurrentIndex there
+    // The next entry of the list that the rotation itself would set: the
+    // exclude list and unreadable pictures apply here too.
+    RefreshExcludeList(program);
+    const std::optional<int> chosen = NextListedPicture(program, state.CurrentIndex);
+    if (!chosen)
+        return;
+    state.CurrentIndex = *chosen;
+    files.setListIndex(*chosen); // previews it, which also moves CurrentIndex there
     state.CurrentPicture = browse::joinPath(form1.Dir1->path(), files.fileName());
     program.services.wallpaper.setWallpaper(state.CurrentPicture);
     // The position of the picture after this one, as list order would store it.
-    WriteRotationIndex(program, chosen + 1);
+    WriteRotationIndex(program, *chosen + 1);
+    ++program.rotation.queuedChange;
+    // The full delay from now, and the caption names the new picture at once.
+    state.ChangePending = 0;
+    state.Countdown = state.DelayTicks;
+    UpdateCountdown(program);
     PrefetchNextPicture(program);
 }
 
@@ -135,6 +233,7 @@ void File1_DblClick(Program &program)
         return;
     state.CurrentPicture = browse::joinPath(form1.Dir1->path(), form1.File1->fileName());
     program.services.wallpaper.setWallpaper(state.CurrentPicture);
+    ++program.rotation.queuedChange;
     state.ManualPick = 1;
     state.Countdown = state.DelayTicks;
     UpdateCountdown(program);
@@ -159,35 +258,6 @@ void SetWallpaperOrder(Program &program, int order)
                                      order == 1 ? QStringLiteral("IN ORDER")
                                                 : QStringLiteral("RANDOM ORDER"));
 }
-
-namespace {
-
-// Where the rotation runs while its own folder is missing: the folder box's
-// folder when it exists, else the home folder.
-QString standInFolder(const ui::Form1 &form1)
-{
-    const QString shown = form1.Text1->text();
-    return QFileInfo(shown).isDir() ? shown : QDir::homePath();
-}
-
-// Makes the first change in the folder now shown, or shows the notice.
-void startOnShownFolder(Program &program)
-{
-    Module1 &state = program.state;
-    ui::Form1 &form1 = program.forms.form1();
-    if (form1.File1->count() > 0) {
-        form1.File1->setListIndex(0);
-        form1.Label6->hide();
-        form1.Timer1->start();
-        state.Countdown = -1;
-        ChangeWallpaper(program);
-        browse::PreviewPicture(program);
-    } else {
-        form1.Label6->show();
-    }
-}
-
-} // namespace
 
 void StartRotation(Program &program)
 {
@@ -227,10 +297,7 @@ void StartRotation(Program &program)
             work.missingFolder = stored;
             program.folderWatch.watch(stored);
             TellOnce(program, QStringLiteral("missing:") + stored,
-                     QStringLiteral("The picture folder %1 is not there (a drive not "
-                                    "mounted?). Vellicor shows the pictures of %2 until it "
-                                    "returns.")
-                         .arg(stored, folder));
+                     missingFolderText(stored, folder));
         }
     }
     form1.Dir1->setPath(folder);

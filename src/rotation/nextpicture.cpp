@@ -3,9 +3,10 @@
 #include "base/notices.h"
 #include "base/program.h"
 #include "browse/folderlisting.h"
-#include "browse/imageprobe.h"
+#include "platform/clock.h"
 #include "platform/wallpaper.h"
 #include "rotation/choice.h"
+#include "rotation/readiness.h"
 #include "state/settingsfile.h"
 #include "state/textfile.h"
 #include "ui/filelist.h"
@@ -57,26 +58,30 @@ const RotationWork &allowedPictures(Program &program)
     return work;
 }
 
-// Drops a position from the allowed ones for the rest of the run.
-void disallow(RotationWork &work, int p)
-{
-    work.allowedMask[size_t(p)] = false;
-    work.allowed.erase(std::remove(work.allowed.begin(), work.allowed.end(), p),
-                       work.allowed.end());
-}
-
-// A picture the header probe rejects is left out, and the user hears of it
-// once, without anything waiting for an answer.
+// Whether the picture can be set this turn. One that cannot be read, or
+// whose data ends early, is told once, without anything waiting for an
+// answer; one still being written is passed over in silence. Either way it
+// is looked at again at its next turn: a picture copied in, or put back, is
+// not lost for the rest of the run.
 bool usable(Program &program, const QString &path)
 {
-    if (program.rotation.badPictures.contains(path))
-        return false;
-    const browse::ImageInfo info = browse::GetImageInfo(path);
-    if (info.width > 0 && info.height > 0)
+    switch (pictureReadiness(path, program.services.clock.now())) {
+    case Readiness::Ready:
         return true;
-    program.rotation.badPictures.insert(path);
-    TellOnce(program, QStringLiteral("bad:") + path,
-             QStringLiteral("Skipped a picture that cannot be read: %1").arg(path));
+    case Readiness::Unreadable:
+        TellOnce(program, QStringLiteral("bad:") + path,
+                 QStringLiteral("Skipped a picture that cannot be read: %1").arg(path));
+        return false;
+    case Readiness::EndsEarly:
+        TellOnce(program, QStringLiteral("cut:") + path,
+                 QStringLiteral("Skipped a picture whose data ends early (is it still being "
+                                "copied?): %1")
+                     .arg(path));
+        return false;
+    case Readiness::BeingWritten:
+        program.rotation.passedOverWrites = true;
+        break;
+    }
     return false;
 }
 
@@ -176,20 +181,40 @@ std::optional<int> ChooseNextPicture(Program &program, int &p)
     if (p > count - 1)
         p = 0;
     state.ManualPick = 0;
+    work.passedOverWrites = false;
+    // What this pass found unusable is left out of this pass only.
+    std::vector<bool> skipped(size_t(count), false);
+    std::vector<int> left = work.allowed;
     for (int step = 0; step < count; ++step) {
         const int q = (p + step) % count;
-        if (!work.allowedMask[size_t(q)])
+        if (!work.allowedMask[size_t(q)] || skipped[size_t(q)])
             continue;
         if (usable(program, browse::joinPath(form1.Dir1->path(), form1.File1->item(q)))) {
             p = q;
             return q;
         }
-        disallow(work, q);
+        skipped[size_t(q)] = true;
+        left.erase(std::remove(left.begin(), left.end(), q), left.end());
         // In random order the next try is another draw among what is left.
-        if (state.WallpaperOrder == 0 && !work.allowed.empty()) {
-            p = drawAllowedPosition(q, work.allowed, program.services.random);
+        if (state.WallpaperOrder == 0 && !left.empty()) {
+            p = drawAllowedPosition(q, left, program.services.random);
             step = -1;
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> NextListedPicture(Program &program, int current)
+{
+    const ui::Form1 &form1 = program.forms.form1();
+    const int count = form1.File1->count();
+    const RotationWork &work = allowedPictures(program);
+    const int first = current < 0 || current >= count - 1 ? 0 : current + 1;
+    for (int step = 0; step < count; ++step) {
+        const int q = (first + step) % count;
+        if (work.allowedMask[size_t(q)] &&
+            usable(program, browse::joinPath(form1.Dir1->path(), form1.File1->item(q))))
+            return q;
     }
     return std::nullopt;
 }

@@ -9,11 +9,17 @@ class Program;
 namespace vellicor::rotation {
 
 // Chooses the position of the next wallpaper from the stored position, the
-// order and a pending manual pick, skipping excluded pictures and pictures
-// the header probe rejects (each told once) within one pass; nullopt when
-// there is none. p is the working position, to be stored once the change is
+// order and a pending manual pick, skipping within one pass the excluded
+// pictures and those that cannot be set this turn (unreadable, still being
+// written, their data ending early; told once); nullopt when there is none. p is the working position, to be stored once the change is
 // made. Nothing is selected on the way.
 std::optional<int> ChooseNextPicture(Program &program, int &p);
+
+// The position after current in list order (the first after the last, or
+// after none), passing over what ChooseNextPicture passes over; nullopt when
+// no picture of the list can be set. The exclude list is brought up to date
+// by the caller.
+std::optional<int> NextListedPicture(Program &program, int current);
 
 // Tells the wallpaper setter the picture the next due change will most
 // likely set, so it can be decoded while the countdown runs: the next allowed

@@ -2,7 +2,6 @@
 
 #include "rotation/excludelist.h"
 
-#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -33,8 +32,11 @@ struct RotationWork {
     };
     std::optional<DrawnAhead> drawnAhead;
 
-    // Pictures the header probe rejected in this run; skipped from then on.
-    QSet<QString> badPictures;
+    // The last choice passed over a picture that was still being written.
+    bool passedOverWrites = false;
+    // Counts the changes queued for when such pictures have settled, and the
+    // changes made: a queued one is made only while it is the latest.
+    quint64 queuedChange = 0;
     // The rotation position, kept here while the index file cannot be written.
     std::optional<int> unsavedIndex;
 

@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include "base/notices.h"
 #include "base/program.h"
 #include "browse/folderlisting.h"
 #include "browse/preview.h"
@@ -210,10 +211,14 @@ void SlideArrived(Program &program, ui::Form3 &form3, const Slide &slide)
         slideShown(program, form3, slide);
         return;
     }
-    // Damaged, not a picture, or gone since the list was read: the next one
-    // is taken at once rather than leaving the window empty for a whole
-    // delay. After every picture of the list has failed in a row, the slide
-    // stays empty and the show goes on counting.
+    // Damaged, not a picture, or gone since the list was read: told once, as
+    // the rotation tells a picture it skips, and the next one is taken at
+    // once rather than leaving the window empty for a whole delay. After
+    // every picture of the list has failed in a row, the slide stays empty
+    // and the show goes on counting.
+    TellOnce(program, QStringLiteral("slide:") + slide.target.path,
+             QStringLiteral("Skipped a slide that cannot be shown: %1 (%2)")
+                 .arg(slide.target.path, slide.why));
     if (++run.skipped >= form3.File1->count()) {
         form3.Image1->clearPicture();
         return;

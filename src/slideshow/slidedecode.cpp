@@ -1,11 +1,10 @@
 #include "slidedecode.h"
 
-#include "browse/decodebudget.h"
 #include "platform/coverimage.h"
+#include "platform/scaledimage.h"
 #include "slidemath.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace vellicor::slideshow {
 
@@ -29,37 +28,24 @@ Slide decodeSlide(const SlideTarget &target)
     slide.modified = file.lastModified();
     slide.bytes = file.size();
 
-    QImageReader reader(target.path);
-    const QSize natural = reader.size();
-    if (!natural.isValid() || natural.isEmpty())
-        return refused(slide, reader.errorString());
+    QString why;
+    const QSize natural = platform::shownSize(target.path, &why);
+    if (!natural.isValid())
+        return refused(slide, why);
     slide.place = target.stretched ? QRect(QPoint(0, 0), target.client)
                                    : fittedRect(QSizeF(natural), QSizeF(target.client));
     if (slide.place.isEmpty())
         return refused(slide, QStringLiteral("there is no room to show it"));
 
     // Never decoded larger than the picture itself: a small picture is
-    // enlarged when it is painted.
+    // enlarged when it is painted. The readers and the budget are the
+    // wallpaper's, the budget for the slide's size: what the rotation sets,
+    // the show shows.
     const QSize shown = (QSizeF(slide.place.size()) * target.pixelRatio).toSize();
-    const QSize decoded = shown.boundedTo(natural);
-    const bool decoderScales = reader.format() == "jpeg";
-    if (decoderScales)
-        reader.setScaledSize(decoded);
-    const qint64 budget = platform::coverBudgetBytes(shown);
-    const qint64 bytes = browse::plannedDecodeBytes(reader);
-    if (bytes < 0)
-        return refused(slide, reader.errorString());
-    if (bytes > budget)
-        return refused(slide, browse::tooLargeToDecode(natural, bytes, budget));
-    QImage image = reader.read();
+    QImage image = platform::readScaled(target.path, shown.boundedTo(natural),
+                                        platform::coverBudgetBytes(shown), &why);
     if (image.isNull())
-        return refused(slide, reader.errorString());
-    if (image.size() != decoded) {
-        if (image.depth() < 32)
-            image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                    : QImage::Format_RGB32);
-        image = image.scaled(decoded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+        return refused(slide, why);
     slide.image = std::move(image);
     return slide;
 }

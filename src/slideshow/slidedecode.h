@@ -33,10 +33,12 @@ struct Slide {
 };
 
 // Reads the picture for its target: fitted into the client area with its
-// proportions kept, or stretched over it. The decoder is asked for the shown
-// size (never more than the picture's own), so a large photograph is never
-// decoded whole; a picture whose decode would exceed the budget of a few
-// screens is refused before decoding. Safe to call on any thread.
+// proportions kept, or stretched over it, turned as its EXIF orientation
+// says. It goes through the wallpaper's readers (platform::readScaled) at
+// the shown size (never more than the picture's own), so a large photograph
+// is decoded no larger than the decoder needs, and what the wallpaper
+// refuses is refused here: a decode beyond the budget of a few screens, a
+// file that ends before its data does. Safe to call on any thread.
 Slide decodeSlide(const SlideTarget &target);
 
 // Whether the file still is as it was when the slide was decoded.

@@ -1,0 +1,47 @@
+#include "decodeparts.h"
+
+#include "hugebuffer.h"
+
+#include <QImageReader>
+#include <QTransform>
+
+namespace vellicor::platform {
+
+QImage turned(QImage image, QImageIOHandler::Transformations t)
+{
+    if (t == QImageIOHandler::TransformationNone)
+        return image;
+    if (t == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = std::move(image).mirrored(t.testFlag(QImageIOHandler::TransformationMirror),
+                                      t.testFlag(QImageIOHandler::TransformationFlip));
+    if (t.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+QImage owningBuffer(const QImage &view, const std::shared_ptr<HugeBuffer> &buffer)
+{
+    if (view.isNull() || view.constBits() == nullptr)
+        return view;
+    auto *keep = new std::shared_ptr<HugeBuffer>(buffer);
+    return QImage(
+        const_cast<uchar *>(view.constBits()), view.width(), view.height(), view.bytesPerLine(),
+        view.format(), [](void *info) { delete static_cast<std::shared_ptr<HugeBuffer> *>(info); },
+        keep);
+}
+
+void allowQtDecodes(qint64 budget)
+{
+    const int budgetMiB = int((budget + (1 << 20) - 1) >> 20);
+    const int qtLimit = QImageReader::allocationLimit();
+    if (qtLimit != 0 && qtLimit < budgetMiB)
+        QImageReader::setAllocationLimit(budgetMiB);
+}
+
+QString dataEndsEarlyReason()
+{
+    return QStringLiteral("its data ends early (is it still being copied?)");
+}
+
+} // namespace vellicor::platform

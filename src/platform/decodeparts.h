@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QImageIOHandler>
+#include <QString>
+
+#include <memory>
+
+namespace vellicor::platform {
+
+class HugeBuffer;
+
+// What the picture readers of the wallpaper and the slide show share.
+
+// Turns an image as a picture's EXIF orientation says, the way Qt's reader
+// does: mirrored first, then turned clockwise.
+QImage turned(QImage image, QImageIOHandler::Transformations t);
+
+// The image, a view into buffer, keeping the buffer until the last image
+// made from it goes.
+QImage owningBuffer(const QImage &view, const std::shared_ptr<HugeBuffer> &buffer);
+
+// Raises Qt's cap on every decode of the process (128 MiB unless raised),
+// which would refuse what the budget allows on screens beyond 4K. Raised
+// only: the preview's own budget is smaller.
+void allowQtDecodes(qint64 budget);
+
+// Why a picture whose file ends before its data does is not used.
+QString dataEndsEarlyReason();
+
+} // namespace vellicor::platform

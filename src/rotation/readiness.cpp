@@ -1,0 +1,23 @@
+#include "readiness.h"
+
+#include "browse/imageprobe.h"
+#include "browse/picturedata.h"
+
+#include <QFileInfo>
+
+namespace vellicor::rotation {
+
+Readiness pictureReadiness(const QString &path, const QDateTime &now)
+{
+    const browse::ImageInfo info = browse::GetImageInfo(path);
+    if (info.width <= 0 || info.height <= 0)
+        return Readiness::Unreadable;
+    // Either way round: a clock that a network share's server runs ahead
+    // gives a file being written a time a little in the future.
+    const QDateTime modified = QFileInfo(path).lastModified();
+    if (modified.isValid() && now.isValid() && qAbs(modified.msecsTo(now)) < SettleMs)
+        return Readiness::BeingWritten;
+    return browse::dataEndsEarly(path) ? Readiness::EndsEarly : Readiness::Ready;
+}
+
+} // namespace vellicor::rotation

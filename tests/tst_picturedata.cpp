@@ -1,0 +1,135 @@
+// A picture whose file ends before its data does (a copy cut short, or one
+// still being written) is told apart from a whole one, by the quick look the
+// rotation takes before it sets a picture and by the readers of the
+// wallpaper and the slide show, which refuse it rather than fill the rest
+// with grey.
+
+#include "browse/picturedata.h"
+#include "platform/coverimage.h"
+#include "platform/decodeparts.h"
+#include "platform/scaledimage.h"
+#include "support/testsupport.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QtTest>
+
+using namespace vellicor;
+
+namespace {
+
+// Every pixel differs from its neighbours: the encoded data fills the file.
+QImage noise(QSize size, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(size, format);
+    quint32 seed = 4711;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixelColor(x, y, QColor::fromRgb(seed >> 8));
+        }
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// A 1 x 1 GIF; Qt reads GIF but cannot write it.
+QByteArray gif()
+{
+    return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xc8\x14\x1e\0\0\0"
+                      ",\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;",
+                      35);
+}
+
+} // namespace
+
+class TestPictureData : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cutShortIsToldApart_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("cut");
+        const QSize size(160, 120);
+        const QByteArray jpeg = encoded(noise(size), "jpg");
+        const QByteArray progressive = encoded(noise(size), "jpg", true);
+        const QByteArray png = encoded(noise(size), "png");
+        const QByteArray deepPng = encoded(noise(size, QImage::Format_RGBX64), "png");
+        const QByteArray bmp = encoded(noise(size), "bmp");
+        QTest::newRow("JPEG") << jpeg << false;
+        QTest::newRow("JPEG, cut in half") << jpeg.left(jpeg.size() / 2) << true;
+        QTest::newRow("JPEG, end marker missing") << jpeg.chopped(2) << true;
+        QTest::newRow("JPEG with data after its end (phones add some)")
+            << jpeg + QByteArray(3000, '\xff') + "trailer" << false;
+        QByteArray bigHeader = jpeg.left(2); // metadata segments beyond the first 64 KiB
+        for (int i = 0; i < 2; ++i)
+            bigHeader += QByteArray("\xff\xef\xea\x60", 4) + QByteArray(60000 - 2, 'm');
+        bigHeader += jpeg.mid(2);
+        QTest::newRow("JPEG with a large head") << bigHeader << false;
+        QTest::newRow("JPEG with a large head, cut") << bigHeader.chopped(jpeg.size() / 2) << true;
+        QTest::newRow("progressive JPEG") << progressive << false;
+        QTest::newRow("progressive JPEG, cut")
+            << progressive.left(progressive.size() * 2 / 3) << true;
+        QTest::newRow("PNG") << png << false;
+        QTest::newRow("PNG, cut in half") << png.left(png.size() / 2) << true;
+        QTest::newRow("16-bit PNG") << deepPng << false;
+        QTest::newRow("16-bit PNG, cut in half") << deepPng.left(deepPng.size() / 2) << true;
+        QTest::newRow("BMP") << bmp << false;
+        QTest::newRow("BMP, cut in half") << bmp.left(bmp.size() / 2) << true;
+        QTest::newRow("GIF") << gif() << false;
+        QTest::newRow("GIF, cut in its image") << gif().chopped(6) << true;
+    }
+    void cutShortIsToldApart()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, cut);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("picture"));
+        test::writeFile(path, bytes);
+        QCOMPARE(browse::dataEndsEarly(path), cut);
+
+        const QString endsEarly = platform::dataEndsEarlyReason();
+        QString why;
+        const QImage wallpaper = platform::readCovering(path, QSize(40, 30), &why);
+        QCOMPARE(wallpaper.isNull(), cut);
+        if (cut)
+            QCOMPARE(why, endsEarly);
+        why.clear();
+        const QImage slide = platform::readScaled(path, QSize(40, 30), qint64(64) << 20, &why);
+        QCOMPARE(slide.isNull(), cut);
+        if (cut)
+            QCOMPARE(why, endsEarly);
+        else
+            QCOMPARE(slide.size(), QSize(40, 30));
+    }
+
+    // A file that is no picture, or broken otherwise than cut, is left to
+    // the decoder to judge.
+    void otherFilesAreLeftToTheDecoder()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("file"));
+        for (const QByteArray &bytes : {QByteArray("not a picture at all"), QByteArray(),
+                                        QByteArray("\xff\xd8\xff\xe0\x00\x01", 6)}) {
+            test::writeFile(path, bytes);
+            QVERIFY(!browse::dataEndsEarly(path));
+        }
+        QVERIFY(!browse::dataEndsEarly(folder.filePath(QStringLiteral("missing.jpg"))));
+        QVERIFY(!browse::dataEndsEarly(folder.path()));
+    }
+};
+
+QTEST_MAIN(TestPictureData)
+#include "tst_picturedata.moc"
