@@ -14,10 +14,12 @@
 #include "support/testsupport.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <climits>
 #include <memory>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -276,9 +278,95 @@ void TestWallpaperSway::swaybgWhereSwayCannotBeAsked()
         qInfo().noquote() << "Sway said:\n" << plain.log();
 }
 
+// The program itself on the Wayland platform in the Sway session, with a
+// tray that speaks StatusNotifierItem, as Wayland panels do.
 void TestWallpaperSway::vellicorOnWayland()
 {
-    // To do: the real program.
+    const QString home = m_root->filePath(QStringLiteral("vellicor home"));
+    const QString folder = m_root->filePath(QStringLiteral("Rotation pictures"));
+    QVERIFY(QDir().mkpath(home) && QDir().mkpath(folder));
+    for (const Picture &p : rotation)
+        picture(folder, QString::fromLatin1(p.name), p.colour);
+    // An hour's delay in list order from the start, so that only the start
+    // and the test change the picture.
+    const QString data = home + QStringLiteral("/data/Vellicor/");
+    writeFile(data + QStringLiteral("WallPaperTimer.txt"),
+              "60\r\n" + folder.toUtf8() + "\r\n60\r\n1\r\n");
+    writeFile(data + QStringLiteral("order.txt"), "1\r\n");
+    writeFile(data + QStringLiteral("WallPaperIndex.txt"), "0\r\n");
+
+    QProcessEnvironment env = m_sway->clientEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
+    const auto start = [&](QProcess &process, const QStringList &arguments) {
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(home);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        process.start(QStringLiteral(VELLICOR_BINARY), arguments);
+        return process.waitForStarted(Patience);
+    };
+    // The wallpaper is read on the output where no window opens.
+    const QString output = QStringLiteral("HEADLESS-2");
+    const auto shows = [&](const QColor &colour) { return sameColour(m_sway->colourOf(output), colour); };
+
+    QProcess vellicor;
+    QVERIFY(start(vellicor, {}));
+    const qint64 pid = vellicor.processId();
+    const auto said = qScopeGuard([&] {
+        if (QTest::currentTestFailed())
+            qInfo().noquote() << "Vellicor said:\n" << QString::fromLocal8Bit(vellicor.readAll());
+    });
+
+    // The start's change; the tray icon, through the panel's watcher.
+    QTRY_VERIFY_WITH_TIMEOUT(shows(rotation[0].colour), 4 * Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(m_watcher->items().size(), 1, Patience);
+    const QString item = m_watcher->items().constFirst();
+    QCOMPARE(FakeNotifierWatcher::toolTip(item), QStringLiteral("Vellicor"));
+    // Started before, it starts minimised, which puts it into the tray.
+    QTRY_VERIFY_WITH_TIMEOUT(m_sway->windowsOf(pid).isEmpty(), Patience);
+
+    // A click on the tray icon brings the main window.
+    QVERIFY(FakeNotifierWatcher::activate(item));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sway->windowsOf(pid).size(), 1, Patience);
+    QVERIFY2(m_sway->windowsOf(pid)[0].contains(u"VELLICOR"), qPrintable(m_sway->windowsOf(pid)[0]));
+
+    // --next from a second start: the running one changes.
+    QProcess next;
+    QVERIFY(start(next, {QStringLiteral("--next")}));
+    QVERIFY(next.waitForFinished(Patience));
+    QCOMPARE(next.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(rotation[1].colour), Patience);
+    QCOMPARE(SwaySession::swaybgCount(m_sway->mark()), 1);
+
+    // "Minimize All Open Windows" from the main window's menu, by keyboard
+    // (after a moment for the program to take the new keyboard): the
+    // program's own windows go, the main window into the tray, and no box
+    // claims anything.
+    QVERIFY(m_sway->run("[pid=" + QByteArray::number(pid) + "] focus"));
+    QProcess keys;
+    keys.setProcessEnvironment(m_sway->clientEnvironment());
+    keys.start(QStringLiteral("wtype"),
+               {QStringLiteral("-s"), QStringLiteral("1000"), QStringLiteral("-M"),
+                QStringLiteral("alt"), QStringLiteral("d"),
+                QStringLiteral("-m"), QStringLiteral("alt"), QStringLiteral("-s"),
+                QStringLiteral("1500"), QStringLiteral("-k"), QStringLiteral("Down"),
+                QStringLiteral("-s"), QStringLiteral("200"), QStringLiteral("-k"),
+                QStringLiteral("Return")});
+    QVERIFY(keys.waitForFinished(Patience));
+    QCOMPARE(keys.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sway->windowsOf(pid).isEmpty(), Patience);
+
+    QVERIFY(FakeNotifierWatcher::activate(item));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sway->windowsOf(pid).size(), 1, Patience);
+
+    vellicor.terminate();
+    QVERIFY(vellicor.waitForFinished(Patience));
+    QCOMPARE(vellicor.exitCode(), 0);
 }
 
 int main(int argc, char *argv[])
