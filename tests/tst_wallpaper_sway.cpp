@@ -95,6 +95,9 @@ private slots:
     void swaysOwnBackgroundGoes_data();
     void swaysOwnBackgroundGoes();
     void lineBreakIsRefused();
+    void swayFoundWithoutSwaysock();
+    void unreadablePictureIsRefused();
+    void sayWhatCoversThePicture();
     void swaybgWhereSwayCannotBeAsked();
     void vellicorOnWayland();
 
@@ -246,6 +249,67 @@ void TestWallpaperSway::lineBreakIsRefused()
     QCOMPARE(outcome.refused, QStringLiteral("Sway cannot take a picture whose name holds a line "
                                              "break. Rename it."));
     QVERIFY2(everyOutputShows(*m_sway, before, &seen), qPrintable(seen));
+}
+
+// Started apart from Sway (by a service of the user's systemd, say), the
+// program lacks SWAYSOCK: it finds Sway's socket in the runtime folder.
+// swaybg of its own would stay under Sway's.
+void TestWallpaperSway::swayFoundWithoutSwaysock()
+{
+    talkTo(*m_sway);
+    qunsetenv("SWAYSOCK");
+    const QColor colour(120, 20, 160);
+    const Outcome outcome = set(*m_setter, picture(m_pictures, QStringLiteral("found.png"), colour));
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.status));
+    QString seen;
+    QTRY_VERIFY2_WITH_TIMEOUT(everyOutputShows(*m_sway, colour, &seen), qPrintable(seen),
+                              Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(SwaySession::swaybgCount(m_sway->mark()), 1, Patience);
+}
+
+// Sway would take it without a word, and its swaybg draw black.
+void TestWallpaperSway::unreadablePictureIsRefused()
+{
+    talkTo(*m_sway);
+    const QColor before(10, 140, 140);
+    QVERIFY(set(*m_setter, picture(m_pictures, QStringLiteral("kept.png"), before)).succeeded);
+    QString seen;
+    QTRY_VERIFY2_WITH_TIMEOUT(everyOutputShows(*m_sway, before, &seen), qPrintable(seen),
+                              Patience);
+
+    const QString locked = picture(m_pictures, QStringLiteral("locked.png"), Qt::white);
+    QVERIFY(QFile::setPermissions(locked, QFile::WriteOwner));
+    const Outcome outcome = set(*m_setter, locked);
+    QVERIFY(!outcome.succeeded);
+    QVERIFY2(outcome.refused.startsWith(u"it cannot be read ("), qPrintable(outcome.refused));
+    QVERIFY2(everyOutputShows(*m_sway, before, &seen), qPrintable(seen));
+}
+
+// A swaybg that the configuration starts with exec, not through "output *
+// bg", stays over the one Sway runs: the user is told which picture it
+// shows and what to do.
+void TestWallpaperSway::sayWhatCoversThePicture()
+{
+    talkTo(*m_sway);
+    const QString own = picture(m_pictures, QStringLiteral("exec'd.png"), Qt::magenta);
+    QProcess swaybg;
+    swaybg.setProcessEnvironment(m_sway->clientEnvironment());
+    swaybg.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    swaybg.start(QStringLiteral("swaybg"), {QStringLiteral("-i"), own});
+    QVERIFY(swaybg.waitForStarted(Patience));
+    QTRY_COMPARE_WITH_TIMEOUT(SwaySession::swaybgCount(m_sway->mark()), 2, Patience);
+
+    const Outcome outcome =
+        set(*m_setter, picture(m_pictures, QStringLiteral("covered.png"), Qt::cyan));
+    QVERIFY(!outcome.succeeded);
+    QCOMPARE(outcome.status,
+             QStringLiteral("The wallpaper could not be set on Sway: Sway took the picture, but "
+                            "a swaybg still shows \"%1\". If the Sway configuration starts "
+                            "swaybg with exec, name the picture with \"output * bg\" there "
+                            "instead.")
+                 .arg(own));
+    swaybg.kill();
+    QVERIFY(swaybg.waitForFinished(Patience));
 }
 
 // A compositor without Sway's IPC: Vellicor's own swaybg, the one before

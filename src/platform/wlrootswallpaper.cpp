@@ -207,6 +207,12 @@ WallpaperOutcome WlrootsWallpaperSetter::apply(const QString &picture)
     // folder, and swaybg would take a name starting with a dash for an
     // option.
     const QString path = QFileInfo(picture).absoluteFilePath();
+    // Sway takes a picture it cannot read without a word, and swaybg then
+    // draws black.
+    if (QFile file(path); !file.open(QIODevice::ReadOnly)) {
+        return WallpaperOutcome::refused(
+            QStringLiteral("it cannot be read (%1).").arg(file.errorString()));
+    }
     const QString socket = sway::socketPath();
     if (socket.isEmpty())
         return applyWithSwaybg(path);
