@@ -86,8 +86,9 @@ QList<qint64> ownProcessesNamed(const QByteArray &wanted)
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
         struct stat info {};
-        if (!number || ::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(),
-                              &info) != 0 || info.st_uid != ::getuid())
+        if (!number ||
+            ::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &info) != 0 ||
+            info.st_uid != ::getuid())
             continue;
         if (name(pid) == wanted && running({pid, 0}))
             found.append(pid);
