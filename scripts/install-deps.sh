@@ -13,6 +13,7 @@ packages=(
   dbus-x11 libglib2.0-bin gsettings-desktop-schemas trayer openbox x11-xserver-utils
   cinnamon-desktop-data mate-desktop-common xfconf qt6-declarative-dev
   desktop-file-utils
+  qt6-wayland sway swaybg grim wtype
   appstream dpkg-dev file lintian
 )
 # With --extra: the tools of the fuzz targets, the benchmarks and the icon renderer.

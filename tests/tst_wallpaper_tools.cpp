@@ -63,6 +63,7 @@ esac
 // SIGTERM.
 const char swaybgScript[] = R"sh(
 if [ "$STANDIN_MODE" = dies ]; then echo "swaybg: could not load the picture" >&2; exit 1; fi
+cat -- "$4" > /dev/null
 trap 'kill "$child" 2>/dev/null; printf "%s\0" term "$$" >> "$STANDIN_RECORD"; exit 0' TERM
 sleep 100000 &
 child=$!
@@ -243,6 +244,7 @@ void TestWallpaperTools::initTestCase()
     qputenv("STANDIN_RECORD", m_record.toLocal8Bit());
     qputenv("STANDIN_STATE", m_state.toLocal8Bit());
     qputenv("WAYLAND_DISPLAY", "wayland-test");
+    qunsetenv("SWAYSOCK"); // a Sway around the test run is never told anything
     qputenv("HYPRLAND_INSTANCE_SIGNATURE", "test_1_2");
     // Anything a shell ran would land here.
     QVERIFY(QDir::setCurrent(m_work));

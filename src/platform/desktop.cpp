@@ -2,12 +2,14 @@
 
 #include "x11windows.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QWidget>
 #include <QWindow>
 
 namespace vellicor::platform {
@@ -42,17 +44,29 @@ bool QtDesktop::openTextFile(const QString &path)
 
 void QtDesktop::minimizeAllWindows()
 {
-    if (iconifyAllX11Windows())
+    // Other programs' windows only where the program's own are X11 windows
+    // too: a Wayland client reaches no other client's window, and under
+    // Wayland an X11 display is Xwayland's, whose list holds only the X11
+    // programs.
+    if (QGuiApplication::platformName() == u"xcb" && iconifyAllX11Windows())
         return;
-    // No window manager list to go by (Wayland): the program's own windows.
-    const auto windows = QGuiApplication::topLevelWindows();
-    for (QWindow *window : windows) {
-        if (window->isVisible())
-            window->showMinimized();
+    // The program's own windows, through the widget: it takes the minimised
+    // state at once, so the main window goes into the tray as when it is
+    // minimised by hand. A Wayland compositor is only asked; Sway, which has
+    // no minimised windows, leaves the others where they are.
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets) {
+        if (widget->isVisible() && !(widget->windowType() == Qt::Popup ||
+                                     widget->windowType() == Qt::ToolTip))
+            widget->setWindowState(widget->windowState() | Qt::WindowMinimized);
     }
 }
 
-void QtDesktop::forgetMinimisedStart(QWindow *window) { clearX11StartIconic(window); }
+void QtDesktop::forgetMinimisedStart(QWindow *window)
+{
+    if (QGuiApplication::platformName() == u"xcb")
+        clearX11StartIconic(window);
+}
 
 void QtDesktop::setClipboardText(const QString &text)
 {

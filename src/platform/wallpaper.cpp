@@ -33,7 +33,9 @@ constexpr BackendDescription descriptions[] = {
     {B::Xfce, "xfce", "XFCE", "the xfconf settings service (package xfconf)"},
     {B::Plasma, "plasma", "KDE Plasma", "a running Plasma shell (plasmashell)"},
     {B::Lxqt, "lxqt", "LXQt", "the desktop program pcmanfm-qt (package pcmanfm-qt)"},
-    {B::Wlroots, "wlroots", "Sway", "the swaybg program (package swaybg)"},
+    {B::Wlroots, "wlroots", "Sway",
+     "Sway's IPC socket (SWAYSOCK) or, on other wlroots compositors, the swaybg program "
+     "(package swaybg)"},
     {B::Hyprland, "hyprland", "Hyprland", "hyprctl and a running hyprpaper (package hyprpaper)"},
     {B::X11, "x11", "X11", "an X11 display"},
 };

@@ -1,5 +1,8 @@
 #include "wlrootswallpaper.h"
 
+#include "procinfo.h"
+#include "swayipc.h"
+#include "swaywallpaper.h"
 #include "toolrun.h"
 
 #include <QDeadlineTimer>
@@ -12,61 +15,75 @@
 #include <QThread>
 
 #include <csignal>
-#include <optional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace vellicor::platform {
 
 namespace {
 
-// How long a new swaybg must stay up before it counts as drawing: one that
-// cannot load the picture or reach the compositor ends well within it.
-constexpr int settleMs = 1000;
+// A swaybg still busy with its picture after this long is let through: the
+// one before is ended, and the new one shows once it has drawn.
+constexpr int drawnWithinMs = 15000;
+constexpr int pollMs = 20;
 
-// A process told apart from a later one with the same number by its start
-// time, in clock ticks after boot.
-struct Started {
-    qint64 pid = 0;
-    qulonglong startTime = 0;
+// Whether any process has closed the file after reading it: swaybg reads
+// the picture whole before it draws. Set up before swaybg starts, so that
+// a read of a small picture is not missed.
+class ReadWatch {
+public:
+    explicit ReadWatch(const QString &path) : m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        if (m_fd >= 0 &&
+            ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~ReadWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReadWatch(const ReadWatch &) = delete;
+    ReadWatch &operator=(const ReadWatch &) = delete;
+
+    // True once the file was read; always true where it cannot be watched.
+    bool read()
+    {
+        alignas(inotify_event) char events[4096];
+        if (!m_seen && (m_fd < 0 || ::read(m_fd, events, sizeof events) > 0))
+            m_seen = true;
+        return m_seen;
+    }
+
+private:
+    int m_fd;
+    bool m_seen = false;
 };
 
-struct ProcessState {
-    char state = '?';
-    qulonglong startTime = 0;
-};
-
-std::optional<ProcessState> stateOf(qint64 pid)
+// swaybg says nothing when it has drawn. It has once it has read the
+// picture and then sleeps, waiting on the compositor, its processor time
+// standing still: decoding and drawing keep it running. False when it ended
+// first.
+bool waitUntilDrawn(const proc::Started &p, ReadWatch &watch)
 {
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // The name in parentheses may hold blanks; the fields follow the last ')'.
-    const QByteArray stat = file.readAll();
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    if (fields.size() < 20)
-        return std::nullopt;
-    // State is field 3 of the line, the start time field 22.
-    return ProcessState{fields[0].isEmpty() ? '?' : fields[0][0], fields[19].toULongLong()};
+    const QDeadlineTimer deadline(drawnWithinMs);
+    std::optional<proc::Stat> before;
+    while (proc::running(p)) {
+        if (deadline.hasExpired())
+            return true;
+        const auto now = proc::stat(p.pid);
+        const bool idle = now && now->state == 'S' && watch.read();
+        if (idle && before && before->cpuTicks == now->cpuTicks)
+            return true;
+        before = idle ? now : std::nullopt;
+        QThread::msleep(pollMs);
+    }
+    return false;
 }
 
-// Running, and the same process as when it was noted. A zombie is not
-// running: where nothing reaps the orphans, it stays listed.
-bool running(const Started &p)
-{
-    const auto s = stateOf(p.pid);
-    return s && s->state != 'Z' && s->state != 'X' &&
-           (p.startTime == 0 || s->startTime == p.startTime);
-}
-
-bool isOurSwaybg(const Started &p)
-{
-    if (!running(p))
-        return false;
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(p.pid));
-    return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "swaybg";
-}
+bool isOurSwaybg(const proc::Started &p) { return proc::running(p) && proc::name(p.pid) == "swaybg"; }
 
 QString runtimeFile(const QString &name)
 {
@@ -79,7 +96,7 @@ QString runtimeFile(const QString &name)
 QString pidFile() { return runtimeFile(QStringLiteral("vellicor-swaybg.pid")); }
 
 // "pid start-time"; the start time may be missing.
-Started readPidFile()
+proc::Started readPidFile()
 {
     QFile file(pidFile());
     if (!file.open(QIODevice::ReadOnly))
@@ -88,8 +105,12 @@ Started readPidFile()
     return {fields.value(0).toLongLong(), fields.value(1).toULongLong()};
 }
 
-void writePidFile(const Started &p)
+void writePidFile(const proc::Started &p)
 {
+    if (p.pid == 0) {
+        QFile::remove(pidFile());
+        return;
+    }
     QSaveFile file(pidFile());
     if (file.open(QIODevice::WriteOnly)) {
         file.write(QByteArray::number(p.pid) + ' ' + QByteArray::number(p.startTime) + '\n');
@@ -97,14 +118,73 @@ void writePidFile(const Started &p)
     }
 }
 
-QString failure(const QString &what)
-{
-    return QStringLiteral("The wallpaper could not be set on Sway: %1").arg(what);
-}
-
 // The swaybg this program started last.
 QMutex lastLock;
-Started last;
+proc::Started last;
+
+// Ends the swaybg this program started before, whether this run or an
+// earlier one started it, and notes `now` as the one that draws.
+void handOver(const proc::Started &now)
+{
+    QMutexLocker lock(&lastLock);
+    const proc::Started left = readPidFile();
+    for (const proc::Started &before : {last, left}) {
+        const bool seen = &before == &left && left.pid == last.pid;
+        if (!seen && before.pid != now.pid && isOurSwaybg(before))
+            ::kill(static_cast<pid_t>(before.pid), SIGTERM);
+    }
+    last = now;
+    writePidFile(now);
+}
+
+QString swaybgSaid(const QString &log)
+{
+    QFile errors(log);
+    return errors.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(errors.read(2000)).trimmed()
+                                            : QString();
+}
+
+WallpaperOutcome applyWithSwaybg(const QString &path)
+{
+    if (!toolInPath(QStringLiteral("swaybg")))
+        return WallpaperOutcome::failed(
+            sway::failure(QStringLiteral("swaybg is not installed. Install the swaybg package.")));
+
+    // Its complaints go to a file: a detached process has no pipe back.
+    const QString log = runtimeFile(QStringLiteral("vellicor-swaybg.log"));
+    QFile::remove(log);
+    ReadWatch watch(path);
+    QProcess process;
+    process.setProgram(QStringLiteral("swaybg"));
+    process.setArguments({QStringLiteral("-o"), QStringLiteral("*"), QStringLiteral("-i"), path,
+                          QStringLiteral("-m"), QStringLiteral("fill")});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(log);
+    proc::Started started;
+    if (!process.startDetached(&started.pid)) {
+        return WallpaperOutcome::failed(sway::failure(
+            QStringLiteral("swaybg could not be started (%1). Install the swaybg package.")
+                .arg(process.errorString())));
+    }
+    if (const auto s = proc::stat(started.pid))
+        started.startTime = s->startTime;
+
+    if (!waitUntilDrawn(started, watch)) {
+        const QString said = swaybgSaid(log);
+        return WallpaperOutcome::failed(sway::failure(
+            said.isEmpty() ? QStringLiteral("swaybg ended at once.")
+                           : QStringLiteral("swaybg ended at once: %1").arg(said)));
+    }
+    // A picture it cannot load leaves it drawing black: the one before stays.
+    if (const QString said = swaybgSaid(log); said.contains(u"Failed to load")) {
+        ::kill(static_cast<pid_t>(started.pid), SIGTERM);
+        return WallpaperOutcome::failed(
+            sway::failure(QStringLiteral("swaybg could not load the picture: %1").arg(said)));
+    }
+    handOver(started);
+    return WallpaperOutcome::set();
+}
 
 } // namespace
 
@@ -117,63 +197,33 @@ QString WlrootsWallpaperSetter::name() const { return QStringLiteral("wlroots");
 
 bool WlrootsWallpaperSetter::canWork()
 {
-    return toolInPath(QStringLiteral("swaybg")) && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !sway::socketPath().isEmpty() || (toolInPath(QStringLiteral("swaybg")) &&
+                                             !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
 }
 
 WallpaperOutcome WlrootsWallpaperSetter::apply(const QString &picture)
 {
-    if (!toolInPath(QStringLiteral("swaybg")))
-        return WallpaperOutcome::failed(
-            failure(QStringLiteral("swaybg is not installed. Install the swaybg package.")));
-
-    // Absolute, so that the name never starts with a dash swaybg would take
-    // for an option.
+    // Absolute: Sway reads a relative one against its configuration's
+    // folder, and swaybg would take a name starting with a dash for an
+    // option.
     const QString path = QFileInfo(picture).absoluteFilePath();
-
-    // Its complaints go to a file: a detached process has no pipe back.
-    const QString log = runtimeFile(QStringLiteral("vellicor-swaybg.log"));
-    QFile::remove(log);
-    QProcess process;
-    process.setProgram(QStringLiteral("swaybg"));
-    process.setArguments({QStringLiteral("-o"), QStringLiteral("*"), QStringLiteral("-i"), path,
-                          QStringLiteral("-m"), QStringLiteral("fill")});
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(log);
-    Started started;
-    if (!process.startDetached(&started.pid)) {
-        return WallpaperOutcome::failed(
-            failure(QStringLiteral("swaybg could not be started (%1). Install the swaybg package.")
-                        .arg(process.errorString())));
+    // Sway takes a picture it cannot read without a word, and swaybg then
+    // draws black.
+    if (QFile file(path); !file.open(QIODevice::ReadOnly)) {
+        return WallpaperOutcome::refused(
+            QStringLiteral("it cannot be read (%1).").arg(file.errorString()));
     }
-    if (const auto s = stateOf(started.pid))
-        started.startTime = s->startTime;
+    const QString socket = sway::socketPath();
+    if (socket.isEmpty())
+        return applyWithSwaybg(path);
 
-    const QDeadlineTimer settle(settleMs);
-    while (running(started) && !settle.hasExpired())
-        QThread::msleep(50);
-    if (!running(started)) {
-        QFile errors(log);
-        const QString said = errors.open(QIODevice::ReadOnly)
-                                 ? QString::fromLocal8Bit(errors.read(2000)).trimmed()
-                                 : QString();
-        return WallpaperOutcome::failed(failure(
-            said.isEmpty() ? QStringLiteral("swaybg ended at once.")
-                           : QStringLiteral("swaybg ended at once: %1").arg(said)));
-    }
-
-    // The new one draws: end the one before it, whether this run or an
-    // earlier one started it.
-    QMutexLocker lock(&lastLock);
-    const Started left = readPidFile();
-    for (const Started &before : {last, left}) {
-        const bool seen = &before == &left && left.pid == last.pid;
-        if (!seen && before.pid != started.pid && isOurSwaybg(before))
-            ::kill(static_cast<pid_t>(before.pid), SIGTERM);
-    }
-    last = started;
-    writePidFile(started);
-    return WallpaperOutcome::set();
+    const WallpaperOutcome told = sway::setBackground(socket, path);
+    if (told.kind != WallpaperOutcome::Kind::Set)
+        return told;
+    // A swaybg this program started before (before Sway could be reached)
+    // would cover the one Sway runs.
+    handOver({});
+    return sway::readBack(socket, path);
 }
 
 } // namespace vellicor::platform

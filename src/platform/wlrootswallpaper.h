@@ -5,12 +5,18 @@
 
 namespace vellicor::platform {
 
-// Sway and other wlroots compositors: swaybg draws the picture on every
-// output for as long as it runs. Each picture gets a swaybg of its own, in a
-// session of its own, so that the wallpaper stays when Vellicor ends, like an
-// X11 root pixmap. The one before is ended only once the new one has stayed
-// up for a moment, so the desktop never shows empty in between; swaybg has no
-// way to say it has drawn.
+// Sway and other wlroots compositors.
+//
+// Where Sway's IPC socket can be reached, Sway is told "output * bg
+// <picture> fill" and runs the swaybg that draws it, over the background its
+// configuration names (see swaywallpaper.h).
+//
+// Elsewhere swaybg draws the picture on every output for as long as it
+// runs. Each picture gets a swaybg of its own, in a session of its own, so
+// that the wallpaper stays when Vellicor ends, like an X11 root pixmap. The
+// one before is ended once the new one has drawn, so the desktop never shows
+// empty in between; swaybg has no way to say it has drawn, so drawn means:
+// it has read the picture and sleeps with its processor time standing still.
 //
 // The swaybg Vellicor started last is remembered, with its start time, in
 // memory and in $XDG_RUNTIME_DIR/vellicor-swaybg.pid, so that a Vellicor
@@ -21,7 +27,8 @@ public:
     WlrootsWallpaperSetter();
 
     QString name() const override;
-    // Whether it can work here: swaybg in PATH, and a Wayland display.
+    // Whether it can work here: Sway's IPC socket, or swaybg in PATH and a
+    // Wayland display.
     static bool canWork();
 
 private:

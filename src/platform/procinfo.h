@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <optional>
+
+namespace vellicor::platform::proc {
+
+// What /proc/<pid>/stat says of a process.
+struct Stat {
+    char state = '?';         // 'R' running, 'S' asleep, 'Z' zombie, ...
+    qulonglong startTime = 0; // clock ticks after boot: tells it from a later one with its number
+    qulonglong cpuTicks = 0;  // user and system time
+};
+
+std::optional<Stat> stat(qint64 pid);
+
+// A process told apart from a later one with the same number.
+struct Started {
+    qint64 pid = 0;
+    qulonglong startTime = 0; // 0: not known, any start matches
+};
+
+// Running, and the same process as when it was noted. A zombie is not
+// running: where nothing reaps the orphans, it stays listed.
+bool running(const Started &p);
+
+// The program name the kernel keeps (at most 15 bytes).
+QByteArray name(qint64 pid);
+
+// The command line, one entry an argument; empty when it cannot be read.
+QList<QByteArray> arguments(qint64 pid);
+
+// A variable of the environment the process started with; nullopt when the
+// environment cannot be read (another user's process), an empty value when
+// the variable is not set.
+std::optional<QByteArray> environmentValue(qint64 pid, const QByteArray &variable);
+
+// The bytes the process has read so far through read() and its kin
+// ("rchar"); nullopt when it cannot be told.
+std::optional<qulonglong> bytesRead(qint64 pid);
+
+// The running processes of this user with that program name.
+QList<qint64> ownProcessesNamed(const QByteArray &name);
+
+} // namespace vellicor::platform::proc
