@@ -71,7 +71,8 @@ struct WallpaperOutcome {
         Failed,  // the desktop's: a tool missing, a D-Bus error, a read-back that differs
     };
     Kind kind = Kind::Set;
-    QString why; // for the user; empty when set
+    QString why;  // for the user; empty when set
+    QString note; // what was changed besides the picture, for the user; may be empty
 
     static WallpaperOutcome set() { return {}; }
     static WallpaperOutcome refused(const QString &why) { return {Kind::Refused, why}; }
@@ -90,6 +91,7 @@ public:
     // thread that replaces it, nor replace itself.
     void setRefusalHandler(RefusalHandler handler) override;
     void setStatusHandler(StatusHandler handler) override;
+    void setNoteHandler(NoteHandler handler) override;
 
     // For tests and tools: blocks until the requested pictures are applied
     // (or refused); false when the time ran out.
@@ -114,6 +116,7 @@ private:
     std::mutex m_handlerMutex;
     RefusalHandler m_refusalHandler;
     StatusHandler m_statusHandler;
+    NoteHandler m_noteHandler;
     LatestPictureWorker m_worker; // declared last: its thread stops before the members it uses
 };
 
