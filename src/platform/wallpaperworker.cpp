@@ -105,6 +105,13 @@ void LatestPictureWorker::run()
     }
 }
 
+QString coverStyleNote(const QString &desktop, const QString &before, const QString &after)
+{
+    return QStringLiteral("%1 showed no wallpaper picture: its picture style was \"%2\". Vellicor "
+                          "set it to \"%3\", which covers the screen with the picture.")
+        .arg(desktop, before, after);
+}
+
 ThreadedWallpaperSetter::ThreadedWallpaperSetter(Apply apply, Prepare prepare)
     : m_worker([this, apply = std::move(apply)](const QString &path) { return run(apply, path); },
                std::move(prepare))

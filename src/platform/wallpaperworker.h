@@ -75,9 +75,14 @@ struct WallpaperOutcome {
     QString note; // what was changed besides the picture, for the user; may be empty
 
     static WallpaperOutcome set() { return {}; }
-    static WallpaperOutcome refused(const QString &why) { return {Kind::Refused, why}; }
-    static WallpaperOutcome failed(const QString &why) { return {Kind::Failed, why}; }
+    static WallpaperOutcome refused(const QString &why) { return {Kind::Refused, why, {}}; }
+    static WallpaperOutcome failed(const QString &why) { return {Kind::Failed, why, {}}; }
 };
+
+// The note for the user when a backend replaced a desktop's picture style
+// that showed no picture with one that covers the screen, as Vellicor's own
+// X11 wallpaper does: "GNOME showed no wallpaper picture: ...".
+QString coverStyleNote(const QString &desktop, const QString &before, const QString &after);
 
 // A wallpaper setter whose work runs on a LatestPictureWorker: setWallpaper
 // returns at once, and the newest picture wins. The handlers are called on
