@@ -26,7 +26,8 @@ using vellicor::test::XObserver;
 namespace {
 
 constexpr int Patience = DesktopProcess::Patience;
-const QString NotRunning = QStringLiteral("the LXQt desktop is not running: start pcmanfm-qt --desktop");
+const QString NotRunning =
+    QStringLiteral("the LXQt desktop is not running: start pcmanfm-qt --desktop");
 
 // What a setter told, from its worker thread.
 struct Told {
@@ -132,7 +133,8 @@ void TestWallpaperLxqt::cleanup()
 
 QString TestWallpaperLxqt::settingsFile(const QString &profile) const
 {
-    return m_home->path() + QStringLiteral("/config/pcmanfm-qt/") + profile + QStringLiteral("/settings.conf");
+    return m_home->path() + QStringLiteral("/config/pcmanfm-qt/") + profile +
+           QStringLiteral("/settings.conf");
 }
 
 QString TestWallpaperLxqt::picture(const QString &name, QRgb colour)
@@ -156,8 +158,10 @@ bool TestWallpaperLxqt::startDesktop(const QStringList &arguments)
         [&] {
             for (xcb_window_t w : m_x->topLevelsOf(m_desktop->pid())) {
                 if (m_x->isViewable(w) && m_x->size(w) == screen)
-                    return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                        QStringLiteral("org.pcmanfm.PCManFM")).value();
+                    return QDBusConnection::sessionBus()
+                        .interface()
+                        ->isServiceRegistered(QStringLiteral("org.pcmanfm.PCManFM"))
+                        .value();
             }
             return false;
         },
@@ -188,18 +192,21 @@ void TestWallpaperLxqt::findsTheDesktop_data()
     QTest::addColumn<QByteArray>("display");    // its DISPLAY; empty: ours
     QTest::addColumn<QString>("profile");       // found; empty: no desktop
 
-    QTest::newRow("LXQt's own start") << QStringList{"pcmanfm-qt", "--desktop", "--profile=lxqt"}
-                                      << QByteArray() << "lxqt";
+    QTest::newRow("LXQt's own start")
+        << QStringList{"pcmanfm-qt", "--desktop", "--profile=lxqt"} << QByteArray() << "lxqt";
     QTest::newRow("by its full path, the profile first")
-        << QStringList{"/usr/bin/pcmanfm-qt", "--profile", "work", "--desktop"} << QByteArray() << "work";
-    QTest::newRow("short option") << QStringList{"pcmanfm-qt", "-p", "work", "--desktop"} << QByteArray()
-                                  << "work";
-    QTest::newRow("short option joined") << QStringList{"pcmanfm-qt", "-pwork", "--desktop"} << QByteArray()
-                                         << "work";
-    QTest::newRow("no profile: pcmanfm-qt's default") << QStringList{"pcmanfm-qt", "--desktop"}
-                                                      << QByteArray() << "default";
-    QTest::newRow("a file manager window only") << QStringList{"pcmanfm-qt", "/home"} << QByteArray() << "";
-    QTest::newRow("another program") << QStringList{"pcmanfm-qt-helper", "--desktop"} << QByteArray() << "";
+        << QStringList{"/usr/bin/pcmanfm-qt", "--profile", "work", "--desktop"} << QByteArray()
+        << "work";
+    QTest::newRow("short option") << QStringList{"pcmanfm-qt", "-p", "work", "--desktop"}
+                                  << QByteArray() << "work";
+    QTest::newRow("short option joined")
+        << QStringList{"pcmanfm-qt", "-pwork", "--desktop"} << QByteArray() << "work";
+    QTest::newRow("no profile: pcmanfm-qt's default")
+        << QStringList{"pcmanfm-qt", "--desktop"} << QByteArray() << "default";
+    QTest::newRow("a file manager window only")
+        << QStringList{"pcmanfm-qt", "/home"} << QByteArray() << "";
+    QTest::newRow("another program")
+        << QStringList{"pcmanfm-qt-helper", "--desktop"} << QByteArray() << "";
     QTest::newRow("another session's desktop")
         << QStringList{"pcmanfm-qt", "--desktop", "--profile=lxqt"} << QByteArray(":99") << "";
     QTest::newRow("nothing running") << QStringList{} << QByteArray() << "";
@@ -215,7 +222,8 @@ void TestWallpaperLxqt::findsTheDesktop()
     QTemporaryDir proc;
     QVERIFY(proc.isValid());
     vellicor::test::writeFile(proc.filePath(QStringLiteral("uptime")), "1000.00 900.00\n");
-    vellicor::test::writeFile(proc.filePath(QStringLiteral("1/cmdline")), QByteArray("/sbin/init\0", 11));
+    vellicor::test::writeFile(proc.filePath(QStringLiteral("1/cmdline")),
+                              QByteArray("/sbin/init\0", 11));
     if (!arguments.isEmpty()) {
         QByteArray cmdline;
         for (const QString &a : std::as_const(arguments))
@@ -248,7 +256,8 @@ void TestWallpaperLxqt::profileStaysInItsFolder()
 // at most once for each run of the desktop, which the program tells once.
 void TestWallpaperLxqt::modeNoneShowsThePicture()
 {
-    vellicor::test::writeFile(settingsFile(), "[Desktop]\nWallpaperMode=none\nWallpaper=\nBgColor=#000000\n");
+    vellicor::test::writeFile(settingsFile(),
+                              "[Desktop]\nWallpaperMode=none\nWallpaper=\nBgColor=#000000\n");
     QVERIFY(startDesktop({QStringLiteral("--desktop"), QStringLiteral("--profile=lxqt")}));
     QTRY_COMPARE_WITH_TIMEOUT(shown(middle()), QStringLiteral("#000000"), Patience);
 
@@ -258,9 +267,10 @@ void TestWallpaperLxqt::modeNoneShowsThePicture()
     for (int i = 0; i < 3; ++i) {
         if (i == 2) {
             m_desktop.reset();
-            QTRY_VERIFY_WITH_TIMEOUT(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                                         QStringLiteral("org.pcmanfm.PCManFM")),
-                                     Patience);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                    QStringLiteral("org.pcmanfm.PCManFM")),
+                Patience);
             QVERIFY(startDesktop({QStringLiteral("--desktop"), QStringLiteral("--profile=lxqt")}));
         }
         const QString path = picture(QStringLiteral("%1.png").arg(i), colours[i]);
@@ -273,7 +283,8 @@ void TestWallpaperLxqt::modeNoneShowsThePicture()
         QVERIFY(!told.notes.isEmpty());
         QCOMPARE(QSet<QString>(told.notes.cbegin(), told.notes.cend()).size(), 1);
         QVERIFY2(told.notes.size() <= (i < 2 ? 1 : 2), qPrintable(told.notes.join(u'\n')));
-        QVERIFY2(told.notes[0].startsWith(u"LXQt showed no wallpaper picture: its picture style was \"none\""),
+        QVERIFY2(told.notes[0].startsWith(
+                     u"LXQt showed no wallpaper picture: its picture style was \"none\""),
                  qPrintable(told.notes[0]));
     }
 }
@@ -298,8 +309,10 @@ void TestWallpaperLxqt::otherModeStays()
 // The picture goes to the profile the desktop runs with.
 void TestWallpaperLxqt::otherProfile()
 {
-    vellicor::test::writeFile(settingsFile(QStringLiteral("work")), "[Desktop]\nWallpaperMode=zoom\n");
-    vellicor::test::writeFile(settingsFile(), "[Desktop]\nWallpaperMode=zoom\nWallpaper=/lxqt.png\n");
+    vellicor::test::writeFile(settingsFile(QStringLiteral("work")),
+                              "[Desktop]\nWallpaperMode=zoom\n");
+    vellicor::test::writeFile(settingsFile(),
+                              "[Desktop]\nWallpaperMode=zoom\nWallpaper=/lxqt.png\n");
     QVERIFY(startDesktop({QStringLiteral("--desktop"), QStringLiteral("--profile=work")}));
     LxqtWallpaperSetter setter;
     Recorder recorder(setter);
@@ -316,16 +329,19 @@ void TestWallpaperLxqt::otherProfile()
 // what to start, and no success is claimed.
 void TestWallpaperLxqt::desktopNotRunning()
 {
-    vellicor::test::writeFile(settingsFile(), "[Desktop]\nWallpaperMode=zoom\nWallpaper=/old.png\n");
+    vellicor::test::writeFile(settingsFile(),
+                              "[Desktop]\nWallpaperMode=zoom\nWallpaper=/old.png\n");
     LxqtWallpaperSetter setter;
     Recorder recorder(setter);
     const Told told = recorder.set(picture(QStringLiteral("a.png")));
     QVERIFY(!told.succeeded);
-    QVERIFY2(told.status.startsWith(u"The wallpaper could not be set on LXQt: ") && told.status.contains(NotRunning),
+    QVERIFY2(told.status.startsWith(u"The wallpaper could not be set on LXQt: ") &&
+                 told.status.contains(NotRunning),
              qPrintable(told.status));
     QCOMPARE(readLxqtWallpaperSettings(settingsFile()).wallpaper, QStringLiteral("/old.png"));
     // No pcmanfm-qt was left to stand in for the desktop.
-    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.pcmanfm.PCManFM")));
+    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QStringLiteral("org.pcmanfm.PCManFM")));
 }
 
 // Names that a shell, a command line parser or the settings format would
@@ -337,12 +353,12 @@ void TestWallpaperLxqt::hostileNames()
     LxqtWallpaperSetter setter;
     Recorder recorder(setter);
     const QStringList names{
-        QStringLiteral("with  blanks .png"),     QStringLiteral("quotes \"double\" 'single'.png"),
-        QStringLiteral("$(touch pwned).png"),    QStringLiteral("`touch pwned`.png"),
-        QStringLiteral("-dash.png"),             QStringLiteral("new\nline.png"),
-        QStringLiteral("comma,name.png"),        QStringLiteral("semi;colon=equals.png"),
-        QStringLiteral("back\\slash\\n.png"),    QStringLiteral("Über 🌄 sky.png"),
-        QStringLiteral("#hash.png"),             QStringLiteral("[Desktop].png"),
+        QStringLiteral("with  blanks .png"),  QStringLiteral("quotes \"double\" 'single'.png"),
+        QStringLiteral("$(touch pwned).png"), QStringLiteral("`touch pwned`.png"),
+        QStringLiteral("-dash.png"),          QStringLiteral("new\nline.png"),
+        QStringLiteral("comma,name.png"),     QStringLiteral("semi;colon=equals.png"),
+        QStringLiteral("back\\slash\\n.png"), QStringLiteral("Über 🌄 sky.png"),
+        QStringLiteral("#hash.png"),          QStringLiteral("[Desktop].png"),
     };
     for (const QString &name : names) {
         const QString path = picture(name);

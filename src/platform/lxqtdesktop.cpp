@@ -36,7 +36,8 @@ std::optional<LxqtDesktop> runningLxqtDesktop(const QString &procRoot)
     for (const UserProcess &process : userProcessesNamed(QStringLiteral("pcmanfm-qt"), procRoot)) {
         const QStringList options = process.arguments.mid(1);
         if (options.contains(QStringLiteral("--desktop")))
-            return LxqtDesktop{process.pid, profileOption(process.arguments).value_or(QStringLiteral("default"))};
+            return LxqtDesktop{
+                process.pid, profileOption(process.arguments).value_or(QStringLiteral("default"))};
     }
     return std::nullopt;
 }

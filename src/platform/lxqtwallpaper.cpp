@@ -102,7 +102,8 @@ WallpaperOutcome apply(Memory &memory, const QString &picture)
     const QString path = QFileInfo(picture).absoluteFilePath();
     const ToolResult result = runTool(Program, {QStringLiteral("--set-wallpaper=") + path});
     if (!result.ok)
-        return WallpaperOutcome::failed(failure(QStringLiteral("pcmanfm-qt said: %1").arg(result.error)));
+        return WallpaperOutcome::failed(
+            failure(QStringLiteral("pcmanfm-qt said: %1").arg(result.error)));
 
     const auto taken = [&path](const LxqtWallpaperSettings &s) {
         return s.wallpaper && samePicture(*s.wallpaper, path);
@@ -128,8 +129,14 @@ LxqtWallpaperSetter::LxqtWallpaperSetter()
 {
 }
 
-QString LxqtWallpaperSetter::name() const { return QStringLiteral("lxqt"); }
+QString LxqtWallpaperSetter::name() const
+{
+    return QStringLiteral("lxqt");
+}
 
-bool LxqtWallpaperSetter::canWork() { return toolInPath(Program); }
+bool LxqtWallpaperSetter::canWork()
+{
+    return toolInPath(Program);
+}
 
 } // namespace vellicor::platform

@@ -94,7 +94,8 @@ QList<UserProcess> userProcessesNamed(const QString &program, const QString &pro
         if (!cmdline || cmdline->isEmpty())
             continue; // a kernel thread, or a process that is ending
         QStringList arguments;
-        for (const QByteArray &argument : cmdline->chopped(cmdline->endsWith('\0') ? 1 : 0).split('\0'))
+        for (const QByteArray &argument :
+             cmdline->chopped(cmdline->endsWith('\0') ? 1 : 0).split('\0'))
             arguments.append(QFile::decodeName(argument));
         if (QFileInfo(arguments.value(0)).fileName() != program || !inThisSession(folder))
             continue;

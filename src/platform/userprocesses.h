@@ -9,7 +9,7 @@ namespace vellicor::platform {
 // A running program of this user, as /proc shows it.
 struct UserProcess {
     qint64 pid = 0;
-    QStringList arguments; // argv, the program first
+    QStringList arguments;      // argv, the program first
     double secondsRunning = -1; // since it started; -1 when not known
 };
 

@@ -29,8 +29,8 @@ std::optional<Output> outputInfo(xcb_connection_t *c, xcb_randr_output_t output,
                                  xcb_timestamp_t timestamp)
 {
     xcb_generic_error_t *error = nullptr; // an output that does not exist
-    const Reply<xcb_randr_get_output_info_reply_t> info(
-        xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, output, timestamp), &error));
+    const Reply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
+        c, xcb_randr_get_output_info(c, output, timestamp), &error));
     std::free(error);
     if (!info)
         return std::nullopt;
@@ -77,7 +77,8 @@ QStringList gtkMonitorNames(xcb_connection_t *c, xcb_window_t root)
                 outputs.append(xcb_randr_monitor_info_outputs(it.data)[0]);
         }
     } else {
-        const xcb_randr_output_t *first = xcb_randr_get_screen_resources_current_outputs(resources.get());
+        const xcb_randr_output_t *first =
+            xcb_randr_get_screen_resources_current_outputs(resources.get());
         outputs = QList<xcb_randr_output_t>(
             first, first + xcb_randr_get_screen_resources_current_outputs_length(resources.get()));
     }

@@ -62,8 +62,9 @@ public:
             process->start(QStringLiteral("Xorg"),
                            {QStringLiteral(":%1").arg(number), QStringLiteral("-config"), config,
                             QStringLiteral("-logfile"), folder + QStringLiteral("/xorg.log"),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
-                            QStringLiteral("-novtswitch"), QStringLiteral("-sharevts")});
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                            QStringLiteral("-noreset"), QStringLiteral("-novtswitch"),
+                            QStringLiteral("-sharevts")});
             if (!process->waitForStarted(Patience))
                 break;
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
