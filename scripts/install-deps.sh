@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils
   dbus-x11 libglib2.0-bin gsettings-desktop-schemas trayer openbox x11-xserver-utils
   cinnamon-desktop-data mate-desktop-common xfconf qt6-declarative-dev
+  xfdesktop4 pcmanfm-qt xserver-xorg-core xserver-xorg-video-dummy
   desktop-file-utils
   qt6-wayland sway swaybg grim wtype
   appstream dpkg-dev file lintian

@@ -10,6 +10,9 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <QRegularExpression>
+
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -103,7 +106,8 @@ private:
     QByteArray m_old;
 };
 
-// Collects what a setter tells its status handler, from its worker thread.
+// Collects what a setter tells its status and note handlers, from its
+// worker thread.
 class StatusLog {
 public:
     void attach(WallpaperSetter &setter)
@@ -112,17 +116,49 @@ public:
             std::lock_guard lock(m_mutex);
             m_texts.append(problem);
         });
+        setter.setNoteHandler([this](const QString &note) {
+            std::lock_guard lock(m_mutex);
+            m_notes.append(note);
+        });
     }
     QStringList texts() const
     {
         std::lock_guard lock(m_mutex);
         return m_texts;
     }
+    QStringList notes() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_notes;
+    }
 
 private:
     mutable std::mutex m_mutex;
     QStringList m_texts;
+    QStringList m_notes;
 };
+
+bool gsettingsSet(const char *schema, const char *key, const QString &value)
+{
+    return QProcess::execute(QStringLiteral("gsettings"),
+                             {QStringLiteral("set"), QLatin1String(schema), QLatin1String(key), value}) == 0;
+}
+
+// Compiles a copy of GNOME's background schema, changed by edit, into folder.
+bool compileGnomeSchema(const QString &folder, const std::function<void(QString &)> &edit)
+{
+    const QString system = QStringLiteral("/usr/share/glib-2.0/schemas/");
+    QString schema = QString::fromUtf8(
+        test::readFile(system + QStringLiteral("org.gnome.desktop.background.gschema.xml")));
+    const QByteArray enums = test::readFile(system + QStringLiteral("org.gnome.desktop.enums.xml"));
+    if (schema.isEmpty() || enums.isEmpty())
+        return false;
+    edit(schema);
+    test::writeFile(folder + QStringLiteral("/org.gnome.desktop.background.gschema.xml"), schema.toUtf8());
+    test::writeFile(folder + QStringLiteral("/org.gnome.desktop.enums.xml"), enums);
+    const QString compiler = QStandardPaths::findExecutable(QStringLiteral("glib-compile-schemas"));
+    return !compiler.isEmpty() && QProcess::execute(compiler, {folder}) == 0;
+}
 
 } // namespace
 
@@ -141,6 +177,10 @@ private slots:
     void storesPicture();
     void saysWhatIsMissing_data();
     void saysWhatIsMissing();
+    void styleWithoutPicture_data();
+    void styleWithoutPicture();
+    void darkPicture_data();
+    void darkPicture();
 };
 
 void TestWallpaperGsettings::initTestCase()
@@ -332,6 +372,108 @@ void TestWallpaperGsettings::saysWhatIsMissing()
     const QString &why = texts.first();
     QVERIFY2(why.contains(QLatin1String(describe(d.backend).desktop)), qPrintable(why));
     QVERIFY2(why.contains(QStringLiteral("Install the %1 package").arg(advice)), qPrintable(why));
+}
+
+void TestWallpaperGsettings::styleWithoutPicture_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("told");
+
+    for (const Desktop &d : desktops) {
+        const char *desktop = describe(d.backend).name;
+        const QString name = QString::fromLatin1(desktop);
+        QTest::addRow("%s: none", desktop) << name << "none" << "zoom" << true;
+        QTest::addRow("%s: centered", desktop) << name << "centered" << "centered" << false;
+        QTest::addRow("%s: spanned", desktop) << name << "spanned" << "spanned" << false;
+    }
+}
+
+// A picture style that shows no picture becomes the one that covers the
+// screen, once, and the user hears of it once; a style the user chose that
+// shows the picture stays.
+void TestWallpaperGsettings::styleWithoutPicture()
+{
+    QFETCH(QString, desktop);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, told);
+    const Desktop &d = desktopNamed(desktop);
+    if (!schemaInstalled(d.schema))
+        QSKIP("the schema is not installed");
+    if (!gsettingsSet(d.schema, "picture-options", before))
+        QSKIP(qPrintable(QStringLiteral("this version of %1 has no style %2")
+                             .arg(QLatin1String(d.schema), before)));
+
+    auto setter = setterFor(d);
+    StatusLog log;
+    log.attach(*setter);
+    for (const char *name : {"first.jpg", "second.jpg"}) {
+        setter->setWallpaper(m_pictures.filePath(QLatin1String(name)));
+        QVERIFY(setter->waitForIdle(std::chrono::seconds(60)));
+    }
+    QCOMPARE(log.texts(), (QStringList{QString(), QString()}));
+    QCOMPARE(gsettingsGet(d.schema, "picture-options"), u'\'' + after + u'\'');
+    if (told) {
+        QCOMPARE(log.notes().size(), 1);
+        const QString &note = log.notes().first();
+        QVERIFY2(note.contains(QLatin1String(describe(d.backend).desktop)) &&
+                     note.contains(u"\"none\"") && note.contains(u"\"zoom\""),
+                 qPrintable(note));
+    } else {
+        QCOMPARE(log.notes(), QStringList());
+    }
+}
+
+void TestWallpaperGsettings::darkPicture_data()
+{
+    QTest::addColumn<QString>("schemaChange");
+    QTest::addColumn<bool>("succeeded");
+    QTest::newRow("GNOME 42 and later: both keys") << "none" << true;
+    QTest::newRow("before GNOME 42: no dark key") << "no dark key" << true;
+    QTest::newRow("dark key refuses the picture") << "dark key refuses" << false;
+}
+
+// GNOME shows the dark key's picture in its dark style: it is written and
+// read back like the other one; a GNOME without it is no failure.
+void TestWallpaperGsettings::darkPicture()
+{
+    QFETCH(QString, schemaChange);
+    QFETCH(bool, succeeded);
+    QTemporaryDir schemas;
+    QVERIFY(schemas.isValid());
+    const bool compiled = compileGnomeSchema(schemas.path(), [&](QString &xml) {
+        static const QRegularExpression darkKey(
+            QStringLiteral("<key name=\"picture-uri-dark\" type=\"s\">.*?</key>"),
+            QRegularExpression::DotMatchesEverythingOption);
+        if (schemaChange == u"no dark key")
+            xml.remove(darkKey);
+        else if (schemaChange == u"dark key refuses")
+            xml.replace(darkKey, QStringLiteral("<key name=\"picture-uri-dark\" type=\"s\"><choices>"
+                                                "<choice value=\"\"/></choices><default>''</default></key>"));
+    });
+    if (!compiled)
+        QSKIP("GNOME's schemas or glib-compile-schemas are not installed");
+    EnvironmentChange schemaDir("GSETTINGS_SCHEMA_DIR", schemas.path().toLocal8Bit());
+
+    const QString path = m_pictures.filePath(QStringLiteral("dark.jpg"));
+    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    GnomeWallpaperSetter setter;
+    StatusLog log;
+    log.attach(setter);
+    setter.setWallpaper(path);
+    QVERIFY(setter.waitForIdle(std::chrono::seconds(60)));
+    QCOMPARE(setter.lastSucceeded(), succeeded);
+    QCOMPARE(parseGvariantString(gsettingsGet("org.gnome.desktop.background", "picture-uri")), uri);
+    if (succeeded) {
+        QCOMPARE(log.texts(), QStringList{QString()});
+        if (schemaChange == u"none")
+            QCOMPARE(parseGvariantString(gsettingsGet("org.gnome.desktop.background", "picture-uri-dark")), uri);
+    } else {
+        QCOMPARE(log.texts().size(), 1);
+        QVERIFY2(log.texts().first().contains(u"picture-uri-dark"), qPrintable(log.texts().first()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWallpaperGsettings)

@@ -1,18 +1,15 @@
-// The LXQt, Sway and Hyprland backends against stand-ins for pcmanfm-qt,
-// swaybg and hyprctl: none of the real ones can run without their
-// compositor. The stand-ins, first in PATH, write down each argument exactly
-// (NUL-separated) and behave like the tool as far as the backend can tell.
-// The pcmanfm-qt stand-in is this test program itself, so that it writes its
-// settings through QSettings, as pcmanfm-qt does.
+// The Sway and Hyprland backends against stand-ins for swaybg and hyprctl:
+// neither of the real ones can run without its compositor. The stand-ins,
+// first in PATH, write down each argument exactly (NUL-separated) and behave
+// like the tool as far as the backend can tell. (LXQt's is tested against
+// the real desktop in tst_wallpaper_lxqt.)
 
 #include "platform/hyprlandwallpaper.h"
-#include "platform/lxqtwallpaper.h"
 #include "platform/wlrootswallpaper.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QSettings>
 #include <QtTest>
 
 #include <csignal>
@@ -69,38 +66,6 @@ sleep 100000 &
 child=$!
 wait "$child"
 )sh";
-
-// The pcmanfm-qt stand-in. STANDIN_MODE "fails": no display; "deaf": no
-// desktop runs, so nothing is stored.
-int pcmanfmStandIn(int argc, char **argv)
-{
-    QFile record(qEnvironmentVariable("STANDIN_RECORD"));
-    if (!record.open(QIODevice::Append))
-        return 3;
-    record.write(QByteArray::number(argc - 1) + '\0' + QByteArray::number(getpid()) + '\0');
-    for (int i = 1; i < argc; ++i)
-        record.write(QByteArray(argv[i]) + '\0');
-    record.close();
-
-    const QByteArray mode = qgetenv("STANDIN_MODE");
-    if (mode == "fails") {
-        fputs("pcmanfm-qt: cannot open display\n", stderr);
-        return 1;
-    }
-    if (mode == "deaf")
-        return 0;
-    const QString option = QStringLiteral("--set-wallpaper=");
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument.startsWith(option)) {
-            QSettings settings(qEnvironmentVariable("XDG_CONFIG_HOME") +
-                                   QStringLiteral("/pcmanfm-qt/lxqt/settings.conf"),
-                               QSettings::IniFormat);
-            settings.setValue(QStringLiteral("Desktop/Wallpaper"), argument.mid(option.size()));
-        }
-    }
-    return 0;
-}
 
 struct Event {
     bool ended = false; // "term": a swaybg was ended
@@ -170,11 +135,6 @@ private slots:
     void missingTool_data();
     void missingTool();
 
-    void lxqtArguments_data();
-    void lxqtArguments();
-    void lxqtOutcomes_data();
-    void lxqtOutcomes();
-
     void swaybgArguments_data();
     void swaybgArguments();
     void swaybgHandsOver();
@@ -195,7 +155,6 @@ private:
     QList<Event> events() const;
     QList<QStringList> calls() const;
     bool pwned() const;
-    QString settingsFile() const;
     // Runs one picture through a setter; the texts its handlers got.
     struct Outcome {
         bool succeeded = false;
@@ -235,8 +194,6 @@ void TestWallpaperTools::initTestCase()
     };
     script(QStringLiteral("hyprctl"), hyprctlScript);
     script(QStringLiteral("swaybg"), swaybgScript);
-    QVERIFY(QFile::link(QCoreApplication::applicationFilePath(),
-                        m_bin + QStringLiteral("/pcmanfm-qt")));
 
     m_path = m_bin.toLocal8Bit() + ':' + qgetenv("PATH");
     qputenv("PATH", m_path);
@@ -254,8 +211,6 @@ void TestWallpaperTools::init()
 {
     writeFile(m_record, {});
     writeFile(m_state, " = /old/picture.jpg\n");
-    writeFile(settingsFile(), "[Desktop]\nWallpaper=/old/picture.jpg\nWallpaperMode=zoom\n\n"
-                              "[System]\nIconTheme=x\n");
     qputenv("STANDIN_MODE", "");
 }
 
@@ -311,11 +266,6 @@ bool TestWallpaperTools::pwned() const
            QFile::exists(m_pictures + QStringLiteral("/pwned"));
 }
 
-QString TestWallpaperTools::settingsFile() const
-{
-    return m_home->path() + QStringLiteral("/config/pcmanfm-qt/lxqt/settings.conf");
-}
-
 TestWallpaperTools::Outcome TestWallpaperTools::set(ThreadedWallpaperSetter &setter,
                                                     const QString &path)
 {
@@ -352,8 +302,6 @@ void TestWallpaperTools::canWork_data()
     QTest::addColumn<QByteArray>("session"); // the session variable the backend needs
     QTest::addColumn<bool>("expected");
 
-    QTest::newRow("lxqt") << "lxqt" << true << QByteArray() << true;
-    QTest::newRow("lxqt, no pcmanfm-qt") << "lxqt" << false << QByteArray() << false;
     QTest::newRow("sway") << "wlroots" << true << QByteArray("WAYLAND_DISPLAY") << true;
     QTest::newRow("sway, no swaybg")
         << "wlroots" << false << QByteArray("WAYLAND_DISPLAY") << false;
@@ -383,9 +331,7 @@ void TestWallpaperTools::canWork()
         qputenv("PATH", "/nonexistent");
 
     bool works = false;
-    if (backend == u"lxqt")
-        works = LxqtWallpaperSetter::canWork();
-    else if (backend == u"wlroots")
+    if (backend == u"wlroots")
         works = WlrootsWallpaperSetter::canWork();
     else
         works = HyprlandWallpaperSetter::canWork();
@@ -400,7 +346,6 @@ void TestWallpaperTools::missingTool_data()
 {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("advice");
-    QTest::newRow("lxqt") << "lxqt" << "Install the pcmanfm-qt package.";
     QTest::newRow("sway") << "wlroots" << "swaybg is not installed. Install the swaybg package.";
     QTest::newRow("hyprland") << "hyprland" << "Install the hyprland package.";
 }
@@ -410,9 +355,7 @@ void TestWallpaperTools::missingTool()
     QFETCH(QString, backend);
     QFETCH(QString, advice);
     std::unique_ptr<ThreadedWallpaperSetter> setter;
-    if (backend == u"lxqt")
-        setter = std::make_unique<LxqtWallpaperSetter>();
-    else if (backend == u"wlroots")
+    if (backend == u"wlroots")
         setter = std::make_unique<WlrootsWallpaperSetter>();
     else
         setter = std::make_unique<HyprlandWallpaperSetter>();
@@ -424,74 +367,11 @@ void TestWallpaperTools::missingTool()
     QVERIFY2(outcome.status.contains(advice), qPrintable(outcome.status));
 }
 
-void TestWallpaperTools::lxqtArguments_data()
+void TestWallpaperTools::swaybgArguments_data()
 {
     QTest::addColumn<QString>("name");
     for (const Name &n : hostileNames())
         QTest::newRow(n.tag) << n.name;
-}
-
-void TestWallpaperTools::lxqtArguments()
-{
-    QFETCH(QString, name);
-    // Given as a relative name, the path goes out absolute.
-    const QString path = picture(name, true);
-    LxqtWallpaperSetter setter;
-    const Outcome outcome = set(setter, name);
-
-    QVERIFY2(outcome.succeeded, qPrintable(outcome.status));
-    QCOMPARE(outcome.status, QString());
-    QCOMPARE(calls(), QList<QStringList>{{QStringLiteral("--set-wallpaper=") + path}});
-    // The desktop's other settings stay.
-    QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value("Desktop/WallpaperMode"),
-             QVariant(QStringLiteral("zoom")));
-}
-
-void TestWallpaperTools::lxqtOutcomes_data()
-{
-    QTest::addColumn<QByteArray>("mode");
-    QTest::addColumn<QByteArray>("settings"); // before; none when empty
-    QTest::addColumn<bool>("succeeded");
-    QTest::addColumn<QString>("status");
-
-    const QByteArray old = "[Desktop]\nWallpaper=/old/picture.jpg\n";
-    QTest::newRow("no display") << QByteArray("fails") << old << false
-                                << "pcmanfm-qt said: pcmanfm-qt: cannot open display";
-    QTest::newRow("no desktop takes it")
-        << QByteArray("deaf") << old << false << "still name /old/picture.jpg. Is the LXQt desktop";
-    QTest::newRow("no settings to read back") << QByteArray("deaf") << QByteArray() << true << "";
-    // A Qt 5 pcmanfm-qt escapes all but ASCII, and the hex digits after an escape.
-    QTest::newRow("kept by a Qt 5 desktop")
-        << QByteArray("deaf") << QByteArray("[Desktop]\nWallpaper=PICTURES/\\xdc\\x62\\x65r.jpg\n")
-        << true << "";
-}
-
-void TestWallpaperTools::lxqtOutcomes()
-{
-    QFETCH(QByteArray, mode);
-    QFETCH(QByteArray, settings);
-    QFETCH(bool, succeeded);
-    QFETCH(QString, status);
-
-    QFile::remove(settingsFile());
-    if (!settings.isEmpty())
-        writeFile(settingsFile(), settings.replace("PICTURES", m_pictures.toLocal8Bit()));
-    qputenv("STANDIN_MODE", mode);
-    LxqtWallpaperSetter setter;
-    const Outcome outcome = set(setter, picture(QStringLiteral("Über.jpg")));
-
-    QCOMPARE(outcome.succeeded, succeeded);
-    if (status.isEmpty())
-        QCOMPARE(outcome.status, QString());
-    else
-        QVERIFY2(outcome.status.startsWith(u"The wallpaper could not be set on LXQt: ") &&
-                     outcome.status.contains(status),
-                 qPrintable(outcome.status));
-}
-
-void TestWallpaperTools::swaybgArguments_data()
-{
-    lxqtArguments_data();
 }
 
 void TestWallpaperTools::swaybgArguments()
@@ -708,8 +588,6 @@ void TestWallpaperTools::hyprpaperOutcomes()
 
 int main(int argc, char **argv)
 {
-    if (argc > 0 && QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() == u"pcmanfm-qt")
-        return pcmanfmStandIn(argc, argv);
     QCoreApplication app(argc, argv);
     TestWallpaperTools test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -2,19 +2,29 @@
 // the monitors and workspaces of the X server in DISPLAY.
 
 #include "platform/xfcewallpaper.h"
+#include "support/desktopprocess.h"
+#include "support/dummyxserver.h"
 #include "support/testsupport.h"
 #include "support/xfconfbus.h"
+#include "support/xobserver.h"
 
+#include <QColor>
+#include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <pwd.h>
 #include <unistd.h>
 
 using vellicor::platform::XfceWallpaperSetter;
+using vellicor::test::DesktopProcess;
+using vellicor::test::DummyXServer;
 using vellicor::test::XfconfBus;
+using vellicor::test::XObserver;
 
 namespace {
 
@@ -29,6 +39,86 @@ QString lastImage(const QString &monitor, int number)
 {
     return workspace(monitor, number) + QStringLiteral("/last-image");
 }
+
+// Points DISPLAY elsewhere for a while.
+class DisplayChange {
+public:
+    explicit DisplayChange(const QString &display) : m_old(qgetenv("DISPLAY"))
+    {
+        qputenv("DISPLAY", display.toLocal8Bit());
+    }
+    ~DisplayChange() { qputenv("DISPLAY", m_old); }
+    DisplayChange(const DisplayChange &) = delete;
+    DisplayChange &operator=(const DisplayChange &) = delete;
+
+private:
+    QByteArray m_old;
+};
+
+// The workspaces of the xfce4-desktop properties that end in the name and,
+// when value is given, hold it: "/backdrop/screen0/monitorDUMMY0/workspace1".
+QSet<QString> workspacesWith(const QVariantMap &backdrop, const QString &name,
+                             const std::optional<QString> &value = std::nullopt)
+{
+    QSet<QString> found;
+    for (auto it = backdrop.cbegin(); it != backdrop.cend(); ++it) {
+        if (it.key().endsWith(u'/' + name) && (!value || it.value().toString() == *value))
+            found.insert(it.key().section(u'/', 0, -2));
+    }
+    return found;
+}
+
+// The properties set through xfconfd on a bus, in order, as dbus-monitor
+// sees the calls go by.
+class SetPropertyLog {
+public:
+    bool start(const QString &address)
+    {
+        m_monitor.setProcessChannelMode(QProcess::MergedChannels);
+        m_monitor.start(QStringLiteral("dbus-monitor"),
+                        {QStringLiteral("--address"), address,
+                         QStringLiteral("type='method_call',interface='org.xfce.Xfconf',member='SetProperty'")});
+        // It tells that it watches by losing its name.
+        return m_monitor.waitForStarted(Patience) &&
+               QTest::qWaitFor([this] { return read().contains("NameLost"); }, Patience);
+    }
+    ~SetPropertyLog()
+    {
+        m_monitor.kill();
+        m_monitor.waitForFinished(Patience);
+    }
+
+    // The properties set since the last call, up to a mark this sets itself.
+    QStringList taken(XfconfBus &bus)
+    {
+        const QString mark = QStringLiteral("/mark/%1").arg(++m_marks);
+        if (!bus.set(mark, 1) || !QTest::qWaitFor([&] { return read().contains(mark.toUtf8()); }, Patience))
+            return {QStringLiteral("(no mark)")};
+        QStringList properties;
+        const QList<QByteArray> lines = std::exchange(m_output, {}).split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            // The call, the channel, the property.
+            if (lines[i].contains("member=SetProperty") && i + 2 < lines.size()) {
+                const QByteArray line = lines[i + 2].trimmed();
+                if (line.startsWith("string \"") && line.endsWith('"'))
+                    properties.append(QString::fromUtf8(line.mid(8).chopped(1)));
+            }
+        }
+        properties.removeAll(mark);
+        return properties;
+    }
+
+private:
+    const QByteArray &read()
+    {
+        m_output += m_monitor.readAll();
+        return m_output;
+    }
+
+    QProcess m_monitor;
+    QByteArray m_output;
+    int m_marks = 0;
+};
 
 // Runs an X tool; its standard output, or nothing when it failed.
 std::optional<QString> runX(const QString &program, const QStringList &arguments)
@@ -63,6 +153,7 @@ private:
     }
     QString picture(const QString &name) const { return m_dir->path() + u'/' + name; }
 
+    QTemporaryDir m_dataHome;
     XfconfBus m_bus;
     std::unique_ptr<QTemporaryDir> m_dir;
     // What a test changed on the X server, to be put back.
@@ -75,6 +166,11 @@ private slots:
         const QString missing = XfconfBus::missing();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
+        // D-Bus looks for the services it starts in XDG_DATA_HOME first: a
+        // folder of this test's own, where one test puts an xfconfd that
+        // cannot start.
+        QVERIFY(m_dataHome.isValid());
+        qputenv("XDG_DATA_HOME", m_dataHome.path().toLocal8Bit());
         QVERIFY2(m_bus.start(), qPrintable(m_bus.error()));
         // Before anything here opens the session bus.
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
@@ -117,19 +213,21 @@ private slots:
     void cleanupTestCase() { m_bus.stop(); }
 
     // Where xfdesktop has stored no picture yet, one property per monitor and
-    // workspace, named as xfdesktop names them, zoomed to cover the monitor.
+    // workspace, named as xfdesktop names them: after the monitor's output
+    // (OUTPUT below), whatever the RandR monitor is called; a monitor
+    // without an output is not one to GTK. xfdesktop's own style is zoomed:
+    // no style is written.
     void createsOnePerMonitorAndWorkspace_data()
     {
         QTest::addColumn<QStringList>("monitors");
         QTest::addColumn<int>("desktops"); // 0: no _NET_NUMBER_OF_DESKTOPS
         QTest::addColumn<QStringList>("workspaces");
-        QTest::newRow("two monitors, two workspaces")
+        QTest::newRow("monitors named apart from their output, two workspaces")
             << QStringList{QStringLiteral("LEFT"), QStringLiteral("RIGHT")} << 2
-            << QStringList{workspace(QStringLiteral("LEFT"), 0), workspace(QStringLiteral("LEFT"), 1),
-                           workspace(QStringLiteral("RIGHT"), 0), workspace(QStringLiteral("RIGHT"), 1)};
+            << QStringList{workspace(QStringLiteral("OUTPUT"), 0), workspace(QStringLiteral("OUTPUT"), 1)};
         QTest::newRow("one monitor, no workspace count")
             << QStringList{QStringLiteral("SOLO")} << 0
-            << QStringList{workspace(QStringLiteral("SOLO"), 0)};
+            << QStringList{workspace(QStringLiteral("OUTPUT"), 0)};
     }
 
     void createsOnePerMonitorAndWorkspace()
@@ -171,10 +269,8 @@ private slots:
         QCOMPARE(setWallpaper(path), QString());
 
         QVariantMap expected;
-        for (const QString &w : std::as_const(workspaces)) {
-            expected.insert(w + QStringLiteral("/last-image"), path);
-            expected.insert(w + QStringLiteral("/image-style"), 5);
-        }
+        for (QString w : std::as_const(workspaces))
+            expected.insert(w.replace(QStringLiteral("OUTPUT"), output.captured(1)) + QStringLiteral("/last-image"), path);
         QCOMPARE(m_bus.backdrop(), expected);
     }
 
@@ -188,8 +284,7 @@ private slots:
         if (!display.isEmpty())
             qputenv("DISPLAY", display);
         QCOMPARE(problem, QString());
-        QCOMPARE(m_bus.backdrop(), (QVariantMap{{lastImage(QStringLiteral("0"), 0), path},
-                                                {workspace(QStringLiteral("0"), 0) + QStringLiteral("/image-style"), 5}}));
+        QCOMPARE(m_bus.backdrop(), (QVariantMap{{lastImage(QStringLiteral("0"), 0), path}}));
     }
 
     // Every stored picture changes, on any screen, monitor and workspace; no
@@ -245,6 +340,190 @@ private slots:
         const QString path = picture(name);
         QCOMPARE(setWallpaper(path), QString());
         QCOMPARE(m_bus.backdrop(), (QVariantMap{{property, path}}));
+    }
+
+    // At log-in xfdesktop starts about when Vellicor sets the picture, on
+    // two outputs whose RandR monitors have names of their own, with four
+    // workspaces: ten starts, on fresh settings and on stored ones, with
+    // xfdesktop started a little after the picture is set or a little
+    // before (while it still loads its first picture). Each time xfdesktop
+    // keeps running and shows the picture on both outputs, and the
+    // properties that hold it are exactly those xfdesktop reads: the ones it
+    // gives a style of its own.
+    void xfdesktopAtLogIn()
+    {
+        QString missing = DummyXServer::missing();
+        for (const char *program : {"xfdesktop", "openbox"}) {
+            if (missing.isEmpty() && !DesktopProcess::installed(QLatin1String(program)))
+                missing = QStringLiteral("%1 is not installed (packages xfdesktop4, openbox)").arg(QLatin1String(program));
+        }
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        if (getuid() != 0)
+            QSKIP("Xorg with the dummy driver runs for root only here");
+        DummyXServer server;
+        QVERIFY2(server.start(m_dir->path()), qPrintable(server.error()));
+        for (const char *monitor : {"LEFT", "RIGHT"}) {
+            const QString output = QStringLiteral("DUMMY%1").arg(monitor[0] == 'L' ? 0 : 1);
+            QVERIFY2(server.xrandr({QStringLiteral("--setmonitor"), QLatin1String(monitor),
+                                    QStringLiteral("auto"), output}),
+                     qPrintable(server.error()));
+        }
+        DisplayChange display(server.display());
+        XObserver x;
+        QVERIFY(x.usable());
+        DesktopProcess windowManager;
+        QVERIFY(windowManager.start(QStringLiteral("openbox"), {}));
+        QTRY_COMPARE_WITH_TIMEOUT(x.workspaceCount(), 4, Patience);
+
+        QSet<QString> expected;
+        for (const char *output : {"DUMMY0", "DUMMY1"}) {
+            for (int number = 0; number < 4; ++number)
+                expected.insert(workspace(QLatin1String(output), number));
+        }
+        const QRgb colours[] = {qRgb(200, 40, 40), qRgb(40, 200, 40), qRgb(40, 40, 200)};
+        // Fresh settings make xfdesktop load its own default picture, which
+        // takes longer; a change meanwhile is what it does not survive.
+        struct Start {
+            bool vellicorFirst;
+            bool fresh;
+            int gapMs; // between the first and the second
+        };
+        const Start starts[] = {
+            {true, true, 0},     {false, true, 200}, {true, false, 100}, {false, true, 350},
+            {true, true, 200},   {false, false, 500}, {true, false, 300}, {false, true, 500},
+            {true, true, 400},   {false, true, 800},
+        };
+        for (int run = 0; run < 10; ++run) {
+            const auto [vellicorFirst, fresh, gapMs] = starts[run];
+            if (fresh) {
+                const QString settings = m_dir->filePath(QStringLiteral("config%1").arg(run));
+                QVERIFY2(m_bus.useSettingsFolders(settings, m_dir->filePath(QStringLiteral("system"))),
+                         qPrintable(m_bus.error()));
+            }
+            const QRgb colour = colours[run % 3];
+            const QString path = picture(QStringLiteral("run %1.png").arg(run));
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(colour);
+            QVERIFY(image.save(path));
+
+            XfceWallpaperSetter setter;
+            QString problem = QStringLiteral("no status");
+            setter.setStatusHandler([&problem](const QString &why) { problem = why; });
+            DesktopProcess xfdesktop;
+            if (vellicorFirst) {
+                setter.setWallpaper(path);
+                QTest::qWait(gapMs);
+                QVERIFY(xfdesktop.start(QStringLiteral("xfdesktop"), {}));
+            } else {
+                QVERIFY(xfdesktop.start(QStringLiteral("xfdesktop"), {}));
+                QTest::qWait(gapMs);
+                setter.setWallpaper(path);
+            }
+            QVERIFY(setter.waitForIdle(std::chrono::milliseconds(4 * Patience)));
+            QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(problem)));
+
+            const auto shown = [&x](int output) {
+                const std::optional<QRgb> pixel =
+                    x.pixel(x.root(), QPoint(output * DummyXServer::OutputWidth + 600, 440));
+                return pixel ? QColor(*pixel).name() : QStringLiteral("unreadable");
+            };
+            for (int output = 0; output < 2; ++output) {
+                QTRY_VERIFY2_WITH_TIMEOUT(shown(output) == QColor(colour).name(),
+                                          qPrintable(QStringLiteral("run %1, output %2 shows %3; xfdesktop: %4")
+                                                         .arg(run).arg(output).arg(shown(output))
+                                                         .arg(xfdesktop.isRunning() ? QStringLiteral("running") : xfdesktop.output())),
+                                          Patience);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(workspacesWith(m_bus.backdrop(), QStringLiteral("image-style")),
+                                      expected, Patience);
+            QCOMPARE(workspacesWith(m_bus.backdrop(), QStringLiteral("last-image"), path), expected);
+            QCOMPARE(workspacesWith(m_bus.backdrop(), QStringLiteral("last-image")), expected);
+            QVERIFY2(xfdesktop.isRunning(),
+                     qPrintable(QStringLiteral("run %1: %2").arg(run).arg(xfdesktop.output())));
+        }
+    }
+
+    // Only the pictures are written, one call each, and only where they are
+    // not the picture yet: a second change to the same picture writes nothing.
+    void writesOnlyWhatChanges()
+    {
+        const QStringList stored{lastImage(QStringLiteral("HDMI-1"), 0), lastImage(QStringLiteral("HDMI-1"), 1),
+                                 lastImage(QStringLiteral("DP-2"), 0)};
+        const QString path = picture(QStringLiteral("a.jpg"));
+        QVERIFY(m_bus.set(stored[0], QStringLiteral("/old.jpg")));
+        QVERIFY(m_bus.set(stored[1], path));
+        QVERIFY(m_bus.set(stored[2], QStringLiteral("/old.jpg")));
+        SetPropertyLog log;
+        QVERIFY(log.start(m_bus.address()));
+        QCOMPARE(log.taken(m_bus), QStringList());
+
+        QCOMPARE(setWallpaper(path), QString());
+        QCOMPARE(log.taken(m_bus), (QStringList{stored[2], stored[0]}));
+        QCOMPARE(setWallpaper(path), QString());
+        QCOMPARE(log.taken(m_bus), QStringList());
+        const QString next = picture(QStringLiteral("b.jpg"));
+        QCOMPARE(setWallpaper(next), QString());
+        QCOMPARE(log.taken(m_bus), (QStringList{stored[2], stored[0], stored[1]}));
+    }
+
+    // A workspace whose style shows no picture gets the style that covers the
+    // screen, and the user hears it once; any other style stays.
+    void styleWithoutPicture()
+    {
+        const QString none = workspace(QStringLiteral("HDMI-1"), 0);
+        const QString centred = workspace(QStringLiteral("HDMI-1"), 1);
+        const QString unstyled = workspace(QStringLiteral("HDMI-1"), 2);
+        for (const QString &w : {none, centred, unstyled})
+            QVERIFY(m_bus.set(w + QStringLiteral("/last-image"), QStringLiteral("/old.jpg")));
+        QVERIFY(m_bus.set(none + QStringLiteral("/image-style"), 0));
+        QVERIFY(m_bus.set(centred + QStringLiteral("/image-style"), 1));
+
+        XfceWallpaperSetter setter;
+        QStringList notes;
+        std::mutex mutex;
+        setter.setNoteHandler([&](const QString &note) {
+            std::lock_guard lock(mutex);
+            notes.append(note);
+        });
+        for (const char *name : {"a.jpg", "b.jpg"}) {
+            setter.setWallpaper(picture(QLatin1String(name)));
+            QVERIFY(setter.waitForIdle(std::chrono::milliseconds(4 * Patience)));
+            QVERIFY(setter.lastSucceeded());
+        }
+        const QVariantMap after = m_bus.backdrop();
+        QCOMPARE(after.value(none + QStringLiteral("/image-style")), QVariant(5));
+        QCOMPARE(after.value(centred + QStringLiteral("/image-style")), QVariant(1));
+        QVERIFY(!after.contains(unstyled + QStringLiteral("/image-style")));
+        std::lock_guard lock(mutex);
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes[0].startsWith(u"XFCE showed no wallpaper picture") && notes[0].contains(u"Zoomed"),
+                 qPrintable(notes[0]));
+    }
+
+    // A settings service that is installed but cannot start is told as such,
+    // with D-Bus's words, not as one to install.
+    void serviceThatCannotStart()
+    {
+        const QString service =
+            m_dataHome.filePath(QStringLiteral("dbus-1/services/org.xfce.Xfconf.service"));
+        vellicor::test::writeFile(service, "[D-BUS Service]\nName=org.xfce.Xfconf\nExec=/bin/false\n");
+        const auto reload = [this] {
+            return m_bus.connection()
+                       .call(QDBusMessage::createMethodCall(
+                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")),
+                             QDBus::Block, Patience)
+                       .type() == QDBusMessage::ReplyMessage;
+        };
+        QVERIFY(reload());
+        const QString problem = setWallpaper(picture(QStringLiteral("a.jpg")));
+        QVERIFY(QFile::remove(service));
+        QVERIFY(reload());
+        QVERIFY2(problem.startsWith(u"The wallpaper could not be set on XFCE: its settings service "
+                                    u"(xfconfd) failed to start: ") &&
+                     problem.contains(u"exited") && !problem.contains(u"Install"),
+                 qPrintable(problem));
     }
 
     // A property the administrator has locked is told in plain words; the

@@ -20,6 +20,7 @@ private slots:
     void failureIsToldOnceUntilAPictureTakes();
     void withoutTrayAFailureIsABoxNothingWaitsOn();
     void startProblemIsToldFromTheTray();
+    void desktopChangeIsToldOnce();
 };
 
 void TestWallpaperChoice::chooseBackend_data()
@@ -149,6 +150,30 @@ void TestWallpaperChoice::startProblemIsToldFromTheTray()
     QCOMPARE(f.fakes.tray.notes.size(), 1);
     QVERIFY(f.fakes.tray.notes[0].endsWith(u"on MATE"));
     QVERIFY(f.fakes.dialogs.notices.isEmpty());
+}
+
+// A setter that changed the desktop's picture style tells it with every
+// picture it sets; the user hears it once, however often it comes, and a
+// failure in between does not hide it.
+void TestWallpaperChoice::desktopChangeIsToldOnce()
+{
+    test::ProgramFixture f;
+    f.addPicture(QStringLiteral("a.jpg"));
+    f.setSettings("5", "0", "1");
+    f.start();
+    QVERIFY(f.fakes.tray.shown);
+    const QString note = QStringLiteral("The XFCE desktop showed no picture; its style is now zoomed.");
+
+    f.fakes.wallpaper.note(note);
+    f.fakes.wallpaper.report(QStringLiteral("no way"));
+    f.fakes.wallpaper.note(note);
+    f.fakes.wallpaper.report(QString());
+    f.fakes.wallpaper.note(note);
+    QTRY_COMPARE(f.fakes.tray.notes.size(), 2);
+    QTest::qWait(50);
+    QCOMPARE(f.fakes.tray.notes.size(), 2);
+    QVERIFY(f.fakes.tray.notes[0].endsWith(note));
+    QVERIFY(f.fakes.tray.notes[1].endsWith(u"no way"));
 }
 
 QTEST_MAIN(TestWallpaperChoice)

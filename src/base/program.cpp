@@ -45,12 +45,24 @@ Program::Program(platform::Services s) : services(s), forms(*this)
             },
             Qt::QueuedConnection);
     });
+    // What a setter changed on the desktop besides the picture (a picture
+    // style that showed nothing) is told once.
+    services.wallpaper.setNoteHandler([alive = std::weak_ptr<int>(alive), this](const QString &note) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, this, note] {
+                if (alive.lock())
+                    TellOnce(*this, QStringLiteral("wallpaper-note:") + note, note);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 Program::~Program()
 {
     services.wallpaper.setRefusalHandler({});
     services.wallpaper.setStatusHandler({});
+    services.wallpaper.setNoteHandler({});
 }
 
 } // namespace vellicor

@@ -18,9 +18,10 @@ WallpaperOutcome CinnamonWallpaperSetter::apply(const QString &path)
 {
     const QString uri =
         QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
-    return setGsettingsString({WallpaperBackend::Cinnamon, "org.cinnamon.desktop.background",
-                               "picture-uri", "cinnamon-desktop-data"},
-                              uri);
+    const char *schema = "org.cinnamon.desktop.background";
+    return coverWhereNoPicture(
+        setGsettingsString({WallpaperBackend::Cinnamon, schema, "picture-uri", "cinnamon-desktop-data"}, uri),
+        WallpaperBackend::Cinnamon, schema);
 }
 
 } // namespace vellicor::platform

@@ -18,14 +18,17 @@ WallpaperOutcome GnomeWallpaperSetter::apply(const QString &path)
 {
     const QString uri =
         QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
-    const WallpaperOutcome outcome =
-        setGsettingsString({WallpaperBackend::Gnome, "org.gnome.desktop.background",
-                            "picture-uri", "gsettings-desktop-schemas"},
-                           uri);
-    // GNOME before 42 has no dark variant of the key; its refusal is expected.
-    if (outcome.kind == WallpaperOutcome::Kind::Set)
-        writeGsettingsString("org.gnome.desktop.background", "picture-uri-dark", uri);
-    return outcome;
+    const char *schema = "org.gnome.desktop.background";
+    const char *package = "gsettings-desktop-schemas";
+    // GNOME 42 and later show the dark key's picture in the dark style;
+    // earlier versions have no such key.
+    WallpaperOutcome outcome =
+        setGsettingsString({WallpaperBackend::Gnome, schema, "picture-uri", package}, uri);
+    if (outcome.kind == WallpaperOutcome::Kind::Set) {
+        outcome = setGsettingsString(
+            {WallpaperBackend::Gnome, schema, "picture-uri-dark", package, true}, uri);
+    }
+    return coverWhereNoPicture(outcome, WallpaperBackend::Gnome, schema);
 }
 
 } // namespace vellicor::platform

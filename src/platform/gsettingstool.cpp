@@ -18,6 +18,12 @@ bool schemaInstalled(const QString &schema)
     return listed.ok && QString::fromUtf8(listed.output).split(u'\n').contains(schema);
 }
 
+bool keyInSchema(const QString &schema, const QString &key)
+{
+    const ToolResult listed = runTool(gsettings(), {QStringLiteral("list-keys"), schema});
+    return listed.ok && QString::fromUtf8(listed.output).split(u'\n').contains(key);
+}
+
 int hexDigit(QChar c)
 {
     const char16_t u = c.unicode();
@@ -48,6 +54,8 @@ WallpaperOutcome setGsettingsString(const GsettingsKey &key, const QString &text
     const ToolResult written =
         runTool(gsettings(), {QStringLiteral("set"), schema, name, gvariantStringLiteral(text)});
     if (!written.ok) {
+        if (key.newer && schemaInstalled(schema) && !keyInSchema(schema, name))
+            return WallpaperOutcome::set();
         if (!schemaInstalled(schema)) {
             return failed(
                 QStringLiteral("its settings schema %1 is not installed. Install the %2 package.")
@@ -74,11 +82,29 @@ WallpaperOutcome setGsettingsString(const GsettingsKey &key, const QString &text
     return WallpaperOutcome::set();
 }
 
-bool writeGsettingsString(const char *schema, const char *key, const QString &text)
+WallpaperOutcome coverWhereNoPicture(WallpaperOutcome outcome, WallpaperBackend desktop,
+                                     const char *schema)
 {
-    return runTool(gsettings(), {QStringLiteral("set"), QLatin1String(schema), QLatin1String(key),
-                                 gvariantStringLiteral(text)})
-        .ok;
+    if (outcome.kind != WallpaperOutcome::Kind::Set)
+        return outcome;
+    const QString options = QStringLiteral("picture-options");
+    const ToolResult read = runTool(gsettings(), {QStringLiteral("get"), QLatin1String(schema), options});
+    // A style that cannot be read is the desktop's business: the picture is set.
+    if (!read.ok || parseGvariantString(QString::fromUtf8(read.output)) != u"none")
+        return outcome;
+    const QString cover = QStringLiteral("zoom");
+    const ToolResult written = runTool(
+        gsettings(), {QStringLiteral("set"), QLatin1String(schema), options, gvariantStringLiteral(cover)});
+    if (!written.ok) {
+        return WallpaperOutcome::failed(
+            QStringLiteral("The wallpaper is set on %1, but the desktop shows no picture: its "
+                           "picture style (%2 %3) is \"none\" and gsettings could not change "
+                           "it: %4")
+                .arg(QLatin1String(describe(desktop).desktop), QLatin1String(schema), options,
+                     written.error));
+    }
+    outcome.note = coverStyleNote(QLatin1String(describe(desktop).desktop), QStringLiteral("none"), cover);
+    return outcome;
 }
 
 QString gvariantStringLiteral(const QString &text)

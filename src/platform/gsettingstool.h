@@ -15,15 +15,21 @@ struct GsettingsKey {
     const char *schema;        // "org.mate.background"
     const char *key;           // "picture-filename"
     const char *schemaPackage; // the Debian package that installs the schema
+    bool newer = false;        // older versions of the schema lack it
 };
 
 // Writes the text into the key with gsettings, then reads the key back: set
 // only when it holds exactly that text. A failure says, for the user, what
-// to install (gsettings, the schema) or what went wrong.
+// to install (gsettings, the schema) or what went wrong. A newer key that
+// the installed schema lacks counts as set: that desktop does not read it.
 WallpaperOutcome setGsettingsString(const GsettingsKey &key, const QString &text);
 
-// Writes the text into a key without reading it back; whether gsettings took it.
-bool writeGsettingsString(const char *schema, const char *key, const QString &text);
+// Where the schema's picture-options key holds "none", which shows no
+// picture, sets it to "zoom", which covers the screen, cropped, as Vellicor's
+// own X11 wallpaper does; any other style stays. The outcome, with a note
+// for the user when the style was changed.
+WallpaperOutcome coverWhereNoPicture(WallpaperOutcome outcome, WallpaperBackend desktop,
+                                     const char *schema);
 
 // The text as a quoted GVariant string, all ASCII: gsettings never takes it
 // for a value of another kind, whatever the text holds, and the locale of

@@ -16,9 +16,11 @@ bool MateWallpaperSetter::canWork() { return toolInPath(QStringLiteral("gsetting
 WallpaperOutcome MateWallpaperSetter::apply(const QString &path)
 {
     // MATE keeps a plain path, not a URI.
-    return setGsettingsString({WallpaperBackend::Mate, "org.mate.background", "picture-filename",
-                               "mate-desktop-common"},
-                              QFileInfo(path).absoluteFilePath());
+    const char *schema = "org.mate.background";
+    return coverWhereNoPicture(setGsettingsString({WallpaperBackend::Mate, schema, "picture-filename",
+                                                   "mate-desktop-common"},
+                                                  QFileInfo(path).absoluteFilePath()),
+                               WallpaperBackend::Mate, schema);
 }
 
 } // namespace vellicor::platform

@@ -38,6 +38,13 @@ public:
     using StatusHandler = std::function<void(const QString &problem)>;
     virtual void setStatusHandler([[maybe_unused]] StatusHandler handler) {}
 
+    // Told what a setter changed on the desktop besides the picture, in words
+    // for the user: a picture style that showed no picture, replaced by one
+    // that covers the screen. Called from the same thread as the handlers
+    // above; the user is to be told each text once. No handler by default.
+    using NoteHandler = std::function<void(const QString &note)>;
+    virtual void setNoteHandler([[maybe_unused]] NoteHandler handler) {}
+
     // A problem known before any picture is tried (the desktop was
     // recognised but its way of setting a wallpaper is missing, or no way is
     // known at all), in words for the user; empty when there is none.

@@ -105,6 +105,13 @@ void LatestPictureWorker::run()
     }
 }
 
+QString coverStyleNote(const QString &desktop, const QString &before, const QString &after)
+{
+    return QStringLiteral("%1 showed no wallpaper picture: its picture style was \"%2\". Vellicor "
+                          "set it to \"%3\", which covers the screen with the picture.")
+        .arg(desktop, before, after);
+}
+
 ThreadedWallpaperSetter::ThreadedWallpaperSetter(Apply apply, Prepare prepare)
     : m_worker([this, apply = std::move(apply)](const QString &path) { return run(apply, path); },
                std::move(prepare))
@@ -123,6 +130,12 @@ void ThreadedWallpaperSetter::setStatusHandler(StatusHandler handler)
     m_statusHandler = std::move(handler);
 }
 
+void ThreadedWallpaperSetter::setNoteHandler(NoteHandler handler)
+{
+    std::lock_guard lock(m_handlerMutex);
+    m_noteHandler = std::move(handler);
+}
+
 bool ThreadedWallpaperSetter::run(const Apply &apply, const QString &path)
 {
     const WallpaperOutcome outcome = apply(path);
@@ -131,6 +144,8 @@ bool ThreadedWallpaperSetter::run(const Apply &apply, const QString &path)
     // Under the lock, so that a handler that has been replaced is never
     // running any more: its owner may be gone.
     std::lock_guard lock(m_handlerMutex);
+    if (!outcome.note.isEmpty() && m_noteHandler)
+        m_noteHandler(outcome.note);
     if (outcome.kind == WallpaperOutcome::Kind::Refused) {
         if (m_refusalHandler)
             m_refusalHandler(path, outcome.why);

@@ -71,12 +71,18 @@ struct WallpaperOutcome {
         Failed,  // the desktop's: a tool missing, a D-Bus error, a read-back that differs
     };
     Kind kind = Kind::Set;
-    QString why; // for the user; empty when set
+    QString why;  // for the user; empty when set
+    QString note; // what was changed besides the picture, for the user; may be empty
 
     static WallpaperOutcome set() { return {}; }
-    static WallpaperOutcome refused(const QString &why) { return {Kind::Refused, why}; }
-    static WallpaperOutcome failed(const QString &why) { return {Kind::Failed, why}; }
+    static WallpaperOutcome refused(const QString &why) { return {Kind::Refused, why, {}}; }
+    static WallpaperOutcome failed(const QString &why) { return {Kind::Failed, why, {}}; }
 };
+
+// The note for the user when a backend replaced a desktop's picture style
+// that showed no picture with one that covers the screen, as Vellicor's own
+// X11 wallpaper does: "GNOME showed no wallpaper picture: ...".
+QString coverStyleNote(const QString &desktop, const QString &before, const QString &after);
 
 // A wallpaper setter whose work runs on a LatestPictureWorker: setWallpaper
 // returns at once, and the newest picture wins. The handlers are called on
@@ -90,6 +96,7 @@ public:
     // thread that replaces it, nor replace itself.
     void setRefusalHandler(RefusalHandler handler) override;
     void setStatusHandler(StatusHandler handler) override;
+    void setNoteHandler(NoteHandler handler) override;
 
     // For tests and tools: blocks until the requested pictures are applied
     // (or refused); false when the time ran out.
@@ -114,6 +121,7 @@ private:
     std::mutex m_handlerMutex;
     RefusalHandler m_refusalHandler;
     StatusHandler m_statusHandler;
+    NoteHandler m_noteHandler;
     LatestPictureWorker m_worker; // declared last: its thread stops before the members it uses
 };
 

@@ -1,6 +1,7 @@
 #include "xfcewallpaper.h"
 
-#include "xcbhandles.h"
+#include "userprocesses.h"
+#include "xfcemonitors.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -8,15 +9,10 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QFileInfo>
+#include <QThread>
 #include <QVariantMap>
 
-#include <xcb/randr.h>
-#include <xcb/xcb.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+#include <optional>
 
 // xfconf is reached over D-Bus rather than through xfconf-query: the path
 // goes as a typed string, so no argument parsing and no conversion to the
@@ -32,128 +28,17 @@ const QString Interface = QStringLiteral("org.xfce.Xfconf");
 const QString Channel = QStringLiteral("xfce4-desktop");
 // Includes D-Bus starting xfconfd for the first call.
 constexpr int CallTimeoutMs = 10000;
-// xfdesktop's "zoomed": the picture covers the monitor, cropped, like the
-// plain X11 wallpaper of this program.
+// xfdesktop's image styles: "None" draws no picture; "Zoomed" covers the
+// monitor, cropped, like the plain X11 wallpaper of this program.
+constexpr int ImageStyleNone = 0;
 constexpr int ImageStyleZoomed = 5;
-// xfwm4 offers 32 workspaces at most; a larger count is a broken property.
-constexpr int MaxWorkspaces = 32;
 
 const QString Failed = QStringLiteral("The wallpaper could not be set on XFCE: ");
+// How long xfdesktop takes, after it starts, to show the picture it found.
+constexpr double StartingSeconds = 3.0;
 
-// --- The monitors and workspaces, as xfdesktop names them -------------------
-
-using xcb::Connection;
-using xcb::Reply;
-
-struct Layout {
-    QStringList monitors;
-    int workspaces = 1;
-};
-
-QString atomName(xcb_connection_t *c, xcb_atom_t atom)
-{
-    const Reply<xcb_get_atom_name_reply_t> reply(
-        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
-    if (!reply)
-        return {};
-    return QString::fromUtf8(xcb_get_atom_name_name(reply.get()),
-                             xcb_get_atom_name_name_length(reply.get()));
-}
-
-// RandR 1.5 monitors carry the names GTK gives xfdesktop: the output's name
-// for a plain monitor, the chosen one for a monitor made with
-// "xrandr --setmonitor". A monitor without an output, which GTK leaves out,
-// is kept: a property too many is never read, one too few leaves part of the
-// desktop unchanged. Before RandR 1.5: the connected outputs that show a
-// picture.
-QStringList randrMonitorNames(xcb_connection_t *c, xcb_window_t root)
-{
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_randr_id);
-    if (!extension || !extension->present)
-        return {};
-    const Reply<xcb_randr_query_version_reply_t> version(
-        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
-    if (!version)
-        return {};
-
-    QStringList names;
-    if (version->major_version > 1 || version->minor_version >= 5) {
-        const Reply<xcb_randr_get_monitors_reply_t> monitors(
-            xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
-        if (!monitors)
-            return {};
-        for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
-             xcb_randr_monitor_info_next(&it)) {
-            const QString name = atomName(c, it.data->name);
-            if (!name.isEmpty() && !names.contains(name))
-                names.append(name);
-        }
-        return names;
-    }
-    if (version->minor_version < 3)
-        return {};
-    const Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
-        xcb_randr_get_screen_resources_current_reply(
-            c, xcb_randr_get_screen_resources_current(c, root), nullptr));
-    if (!resources)
-        return {};
-    const xcb_randr_output_t *outputs =
-        xcb_randr_get_screen_resources_current_outputs(resources.get());
-    const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
-    for (int i = 0; i < count; ++i) {
-        const Reply<xcb_randr_get_output_info_reply_t> output(xcb_randr_get_output_info_reply(
-            c, xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp), nullptr));
-        if (!output || output->connection != XCB_RANDR_CONNECTION_CONNECTED ||
-            output->crtc == XCB_NONE)
-            continue;
-        const QString name =
-            QString::fromUtf8(reinterpret_cast<const char *>(xcb_randr_get_output_info_name(output.get())),
-                              xcb_randr_get_output_info_name_length(output.get()));
-        if (!name.isEmpty() && !names.contains(name))
-            names.append(name);
-    }
-    return names;
-}
-
-int workspaceCount(xcb_connection_t *c, xcb_window_t root)
-{
-    static const char name[] = "_NET_NUMBER_OF_DESKTOPS";
-    const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr));
-    if (!atom || atom->atom == XCB_ATOM_NONE)
-        return 1;
-    const Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-    if (!property || property->type != XCB_ATOM_CARDINAL || property->format != 32 ||
-        xcb_get_property_value_length(property.get()) != 4)
-        return 1;
-    const uint32_t count = *static_cast<const uint32_t *>(xcb_get_property_value(property.get()));
-    return int(std::clamp<uint32_t>(count, 1, MaxWorkspaces));
-}
-
-// Without an X display or RandR, xfdesktop numbers its one monitor: monitor0.
-Layout desktopLayout()
-{
-    Layout layout;
-    int screenNumber = 0;
-    const Connection connection(xcb_connect(nullptr, &screenNumber));
-    xcb_connection_t *c = connection.get();
-    if (!xcb_connection_has_error(c)) {
-        auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (; it.rem && screenNumber > 0; --screenNumber)
-            xcb_screen_next(&it);
-        if (it.rem) {
-            layout.monitors = randrMonitorNames(c, it.data->root);
-            layout.workspaces = workspaceCount(c, it.data->root);
-        }
-    }
-    if (layout.monitors.isEmpty())
-        layout.monitors = {QStringLiteral("0")};
-    return layout;
-}
-
-// --- xfconf over D-Bus -------------------------------------------------------
-
+// Each call waits for its answer before the next one goes, so that
+// xfdesktop hears of the changes one at a time.
 QDBusMessage callXfconf(const QString &method, const QVariantList &arguments)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, method);
@@ -166,27 +51,88 @@ bool isError(const QDBusMessage &reply) { return reply.type() != QDBusMessage::R
 QString serviceProblem(const QDBusMessage &reply)
 {
     const QString name = reply.errorName();
-    if (name == u"org.freedesktop.DBus.Error.ServiceUnknown" ||
-        name.startsWith(u"org.freedesktop.DBus.Error.Spawn")) {
-        return Failed + QStringLiteral("its settings service (xfconfd) is not running and could "
-                                       "not be started (%1). Install the xfconf package.")
-                            .arg(reply.errorMessage());
+    const QString said = reply.errorMessage();
+    if (name == u"org.freedesktop.DBus.Error.ServiceUnknown") {
+        return Failed + QStringLiteral("its settings service (xfconfd) is not installed (%1). "
+                                       "Install the xfconf package.")
+                            .arg(said);
     }
-    return Failed + QStringLiteral("its settings service (xfconfd) said: %1").arg(reply.errorMessage());
+    if (name.startsWith(u"org.freedesktop.DBus.Error.Spawn"))
+        return Failed + QStringLiteral("its settings service (xfconfd) failed to start: %1").arg(said);
+    if (name == u"org.freedesktop.DBus.Error.NoReply" || name == u"org.freedesktop.DBus.Error.Timeout")
+        return Failed + QStringLiteral("its settings service (xfconfd) did not answer: %1").arg(said);
+    return Failed + QStringLiteral("its settings service (xfconfd) said: %1").arg(said);
 }
 
-// The first argument of a reply, out of the variant D-Bus wraps it in.
-QVariant firstArgument(const QDBusMessage &reply)
+// Every property under /backdrop with its value; nothing when xfconfd could
+// not be asked, with the reason in problem.
+std::optional<QVariantMap> backdropProperties(QString *problem)
 {
-    QVariant value = reply.arguments().value(0);
-    if (value.canConvert<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value;
+    const QDBusMessage reply =
+        callXfconf(QStringLiteral("GetAllProperties"), {Channel, QStringLiteral("/backdrop")});
+    if (isError(reply)) {
+        if (reply.errorName() == u"org.xfce.Xfconf.Error.PropertyNotFound")
+            return QVariantMap();
+        *problem = serviceProblem(reply);
+        return std::nullopt;
+    }
+    QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+    for (QVariant &value : properties) {
+        if (value.canConvert<QDBusVariant>())
+            value = value.value<QDBusVariant>().variant();
+    }
+    return properties;
 }
 
-QString propertyPrefix(const QString &monitor, int workspace)
+// Sets one property; a refusal is kept in problem when it holds none yet.
+bool setProperty(const QString &property, const QVariant &value, QString *problem)
 {
-    return QStringLiteral("/backdrop/screen0/monitor%1/workspace%2").arg(monitor).arg(workspace);
+    const QDBusMessage reply = callXfconf(QStringLiteral("SetProperty"),
+                                          {Channel, property, QVariant::fromValue(QDBusVariant(value))});
+    if (!isError(reply))
+        return true;
+    if (problem->isEmpty())
+        *problem = serviceProblem(reply);
+    return false;
+}
+
+// xfdesktop 4.18 may crash when a picture of a monitor changes while it
+// still loads the one it found at its start (it frees a picture loader it
+// uses later), and on fresh settings it stores its own default over a
+// picture written while it starts. So the picture waits until an xfdesktop
+// that has just started has shown its own; one that is not running yet will
+// read the properties when it starts.
+void waitForStartingDesktop()
+{
+    double youngest = -1;
+    for (const UserProcess &process : userProcessesNamed(QStringLiteral("xfdesktop"))) {
+        if (process.secondsRunning >= 0 && (youngest < 0 || process.secondsRunning < youngest))
+            youngest = process.secondsRunning;
+    }
+    if (youngest >= 0 && youngest < StartingSeconds)
+        QThread::msleep(ulong((StartingSeconds - youngest) * 1000));
+}
+
+// "/backdrop/screen0/monitorHDMI-1/workspace0/last-image": the part before
+// the last slash.
+QString workspaceOf(const QString &property) { return property.section(u'/', 0, -2); }
+
+// Whether every property holds the picture now, read back in one call.
+WallpaperOutcome readBack(const QStringList &properties, const QString &file)
+{
+    QString problem;
+    const std::optional<QVariantMap> now = backdropProperties(&problem);
+    if (!now)
+        return WallpaperOutcome::failed(problem);
+    for (const QString &property : properties) {
+        if (now->value(property).toString() != file) {
+            return WallpaperOutcome::failed(
+                Failed + QStringLiteral("the setting %1 does not hold the picture after it was "
+                                        "written; something else on the desktop may be changing it.")
+                             .arg(property));
+        }
+    }
+    return WallpaperOutcome::set();
 }
 
 } // namespace
@@ -214,64 +160,59 @@ WallpaperOutcome XfceWallpaperSetter::apply(const QString &path)
                                     "settings. Start Vellicor within the XFCE session."));
     }
     const QString file = QFileInfo(path).absoluteFilePath();
+    waitForStartingDesktop();
 
-    const QDBusMessage all = callXfconf(QStringLiteral("GetAllProperties"),
-                                        {Channel, QStringLiteral("/backdrop")});
-    QVariantMap existing;
-    if (!isError(all))
-        existing = qdbus_cast<QVariantMap>(all.arguments().value(0));
-    else if (all.errorName() != u"org.xfce.Xfconf.Error.PropertyNotFound")
-        return WallpaperOutcome::failed(serviceProblem(all));
+    QString problem;
+    const std::optional<QVariantMap> existing = backdropProperties(&problem);
+    if (!existing)
+        return WallpaperOutcome::failed(problem);
 
+    // The pictures xfdesktop keeps; where it has stored none yet, one for
+    // each monitor and workspace under the name xfdesktop will look for.
     QStringList properties;
-    for (auto it = existing.cbegin(); it != existing.cend(); ++it) {
+    for (auto it = existing->cbegin(); it != existing->cend(); ++it) {
         if (it.key().endsWith(u"/last-image"))
             properties.append(it.key());
     }
-    const bool creating = properties.isEmpty();
-    if (creating) {
-        const Layout layout = desktopLayout();
+    if (properties.isEmpty()) {
+        const XfceLayout layout = xfceLayout();
         for (const QString &monitor : layout.monitors) {
-            for (int workspace = 0; workspace < layout.workspaces; ++workspace)
-                properties.append(propertyPrefix(monitor, workspace) + QStringLiteral("/last-image"));
-        }
-    }
-
-    // Every property is tried, so that a refused one leaves the others showing
-    // the picture; the first refusal is told.
-    QString problem;
-    for (const QString &property : std::as_const(properties)) {
-        const QDBusMessage reply = callXfconf(QStringLiteral("SetProperty"),
-                                              {Channel, property, QVariant::fromValue(QDBusVariant(file))});
-        if (isError(reply) && problem.isEmpty())
-            problem = serviceProblem(reply);
-    }
-    if (creating) {
-        // Only for workspaces xfdesktop has never shown: a style the user chose stays.
-        for (const QString &property : std::as_const(properties)) {
-            const QString style = property.chopped(int(std::strlen("last-image"))) +
-                                  QStringLiteral("image-style");
-            if (!existing.contains(style)) {
-                callXfconf(QStringLiteral("SetProperty"),
-                           {Channel, style, QVariant::fromValue(QDBusVariant(ImageStyleZoomed))});
+            for (int workspace = 0; workspace < layout.workspaces; ++workspace) {
+                properties.append(QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/last-image")
+                                      .arg(monitor)
+                                      .arg(workspace));
             }
         }
     }
-    if (!problem.isEmpty())
-        return WallpaperOutcome::failed(problem);
 
+    // Every property that does not hold the picture yet is tried, so that a
+    // refused one leaves the others showing it; the first refusal is told.
+    bool written = false;
     for (const QString &property : std::as_const(properties)) {
-        const QDBusMessage reply = callXfconf(QStringLiteral("GetProperty"), {Channel, property});
-        if (isError(reply))
-            return WallpaperOutcome::failed(serviceProblem(reply));
-        if (firstArgument(reply).toString() != file) {
-            return WallpaperOutcome::failed(
-                Failed + QStringLiteral("the setting %1 does not hold the picture after it was "
-                                        "written; something else on the desktop may be changing it.")
-                             .arg(property));
-        }
+        const QVariant held = existing->value(property);
+        if (held.typeId() == QMetaType::QString && held.toString() == file)
+            continue;
+        written = setProperty(property, file, &problem) || written;
     }
-    return WallpaperOutcome::set();
+    // A workspace whose style draws no picture gets the one that covers the
+    // screen; any other style the user chose stays. A workspace without a
+    // style has xfdesktop's own, which is zoomed.
+    bool zoomed = false;
+    for (const QString &property : std::as_const(properties)) {
+        const QString style = workspaceOf(property) + QStringLiteral("/image-style");
+        const QVariant held = existing->value(style);
+        if (held.isValid() && held.toInt() == ImageStyleNone)
+            zoomed = setProperty(style, ImageStyleZoomed, &problem) || zoomed;
+    }
+
+    WallpaperOutcome outcome = WallpaperOutcome::set();
+    if (!problem.isEmpty())
+        outcome = WallpaperOutcome::failed(problem);
+    else if (written)
+        outcome = readBack(properties, file);
+    if (zoomed)
+        outcome.note = coverStyleNote(QStringLiteral("XFCE"), QStringLiteral("None"), QStringLiteral("Zoomed"));
+    return outcome;
 }
 
 } // namespace vellicor::platform

@@ -8,11 +8,14 @@ namespace vellicor::platform {
 // XFCE: xfdesktop draws the picture named by the last-image properties of
 // the xfce4-desktop xfconf channel, one per monitor and workspace:
 // /backdrop/screen0/monitor<NAME>/workspace<N>/last-image. Every last-image
-// under /backdrop is set. Where there is none yet (xfdesktop has never
-// stored one), one is made for each monitor and workspace, named as
-// xfdesktop names them. The properties are written to the xfconf service
-// (xfconfd, started by D-Bus on demand) over the session bus, so that no
-// command line ever carries the path, and read back.
+// under /backdrop that does not hold the picture yet is set, one after
+// another. Where there is none yet (xfdesktop has never stored one), one is
+// made for each monitor and workspace, named as xfdesktop names them. A
+// workspace whose image-style draws no picture (None) is set to Zoomed. The
+// properties are written to the xfconf service (xfconfd, started by D-Bus on
+// demand) over the session bus, so that no command line ever carries the
+// path, and read back. An xfdesktop that has only just started is first
+// given the moment it needs to show the picture it found.
 class XfceWallpaperSetter final : public ThreadedWallpaperSetter {
 public:
     XfceWallpaperSetter();

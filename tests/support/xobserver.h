@@ -198,6 +198,16 @@ public:
         xcb_flush(m_c);
     }
 
+    // The number of workspaces a window manager publishes; 0 without one.
+    int workspaceCount()
+    {
+        const QByteArray value = property(root(), atom("_NET_NUMBER_OF_DESKTOPS"), XCB_ATOM_CARDINAL);
+        quint32 count = 0;
+        if (value.size() == 4)
+            std::memcpy(&count, value.constData(), 4);
+        return int(count);
+    }
+
     xcb_window_t selectionOwner(const QByteArray &name)
     {
         Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(

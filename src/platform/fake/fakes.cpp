@@ -20,6 +20,14 @@ void FakeWallpaper::report(const QString &problem)
     }
 }
 
+void FakeWallpaper::note(const QString &text)
+{
+    if (noteHandler) {
+        std::thread worker([&] { noteHandler(text); });
+        worker.join();
+    }
+}
+
 Answer FakeDialogs::message(const QString &text, Icon icon, Buttons buttons, const QString &title,
                             std::optional<Answer> defaultButton)
 {

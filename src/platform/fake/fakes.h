@@ -51,14 +51,18 @@ public:
     QString name() const override { return QStringLiteral("fake"); }
     void setRefusalHandler(RefusalHandler handler) override { refusalHandler = std::move(handler); }
     void setStatusHandler(StatusHandler handler) override { statusHandler = std::move(handler); }
+    void setNoteHandler(NoteHandler handler) override { noteHandler = std::move(handler); }
     // Refuses a picture as a real setter does, from a thread of its own.
     void refuse(const QString &path, const QString &why);
     // Reports whether the desktop took a picture, from a thread of its own.
     void report(const QString &problem);
+    // Tells what it changed besides the picture, from a thread of its own.
+    void note(const QString &text);
     QStringList set;
     QStringList prefetched;
     RefusalHandler refusalHandler;
     StatusHandler statusHandler;
+    NoteHandler noteHandler;
 };
 
 class FakeDesktop final : public Desktop {
