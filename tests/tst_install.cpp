@@ -346,7 +346,7 @@ private slots:
         for (const char *library :
              {"libc6 (", "libqt6core6 (", "libqt6widgets6 (", "libxcb1", "libqt6network6 ("})
             QVERIFY2(depends.contains(QLatin1String(library)), qPrintable(depends));
-        for (const char *tool : {"libglib2.0-bin", "xdg-utils"})
+        for (const char *tool : {"libglib2.0-bin", "xdg-utils", "qt6-wayland"})
             QVERIFY(field("Recommends").contains(QLatin1String(tool)));
         for (const char *tool : {"xfconf", "pcmanfm-qt", "swaybg"})
             QVERIFY(field("Suggests").contains(QLatin1String(tool)));

@@ -25,9 +25,10 @@ icon. The command vellicor --next changes the picture from a key binding.")
 # The libraries come from the binary (dpkg-shlibdeps). The desktop tools are
 # only needed on their own desktops: gsettings serves the most common ones
 # (GNOME, Cinnamon, MATE); Hyprland's hyprctl has no Debian package yet.
-# xdg-utils (xdg-open) opens pictures, folders, logs and web pages.
+# xdg-utils (xdg-open) opens pictures, folders, logs and web pages;
+# qt6-wayland makes the program native on a Wayland session.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libglib2.0-bin, fonts-liberation, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xfconf, pcmanfm-qt, swaybg")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libglib2.0-bin, fonts-liberation, xdg-utils, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xfconf, pcmanfm-qt, sway | swaybg")
 
 include(CPack)
