@@ -417,7 +417,7 @@ void TestWallpaperGsettings::styleWithoutPicture()
     QCOMPARE(gsettingsGet(d.schema, "picture-options"), u'\'' + after + u'\'');
     if (told) {
         QCOMPARE(log.notes().size(), 1);
-        const QString &note = log.notes().first();
+        const QString note = log.notes().first();
         QVERIFY2(note.contains(QLatin1String(describe(d.backend).desktop)) &&
                      note.contains(u"\"none\"") && note.contains(u"\"zoom\""),
                  qPrintable(note));

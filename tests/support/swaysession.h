@@ -176,7 +176,10 @@ private:
     {
         QProcessEnvironment env;
         const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"PATH", "HOME", "LANG", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        // The sanitizers' settings too: the program built with them must
+        // end as the test's own process does.
+        for (const char *name : {"PATH", "HOME", "LANG", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                 "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
             const QString key = QString::fromLatin1(name);
             if (outer.contains(key))
                 env.insert(key, outer.value(key));
