@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/wallpaper.h"
 #include "rotation/choice.h"
+#include "rotation/monitorchoice.h"
 #include "rotation/readiness.h"
 #include "state/settingsfile.h"
 #include "state/textfile.h"
@@ -202,6 +203,46 @@ std::optional<int> ChooseNextPicture(Program &program, int &p)
         }
     }
     return std::nullopt;
+}
+
+std::optional<int> SetPictureOnEachMonitor(Program &program,
+                                           const platform::WallpaperSetter::Monitors &monitors)
+{
+    Module1 &state = program.state;
+    const ui::Form1 &form1 = program.forms.form1();
+    const int count = form1.File1->count();
+    RotationWork &work = program.rotation;
+    allowedPictures(program);
+    int start = readIndex(program);
+    // After a double-click the list goes on from the second picture, as it
+    // does with one picture for all monitors.
+    if (state.ManualPick == 1)
+        start = count > 1 ? 1 : 0;
+    state.ManualPick = 0;
+    work.drawnAhead.reset();
+    work.passedOverWrites = false;
+    const QString folder = form1.Dir1->path();
+    const UsableAt usableAt = [&](int q) {
+        return usable(program, browse::joinPath(folder, form1.File1->item(q)));
+    };
+    const PictureSet set =
+        state.WallpaperOrder == 1
+            ? listedPictureSet(work.allowedMask, start, monitors.count, usableAt)
+            : randomPictureSet(work.allowed, work.shownPositions, monitors.count,
+                               program.services.random, usableAt);
+    if (set.positions.empty())
+        return std::nullopt;
+    QStringList paths;
+    for (int m = 0; m < monitors.count; ++m) {
+        const int q = set.positions[size_t(m) % set.positions.size()];
+        paths.append(browse::joinPath(folder, form1.File1->item(q)));
+    }
+    program.services.wallpaper.setWallpapers(paths);
+    work.shownPositions = set.positions;
+    work.shownPaths = paths;
+    work.shownPrimary = monitors.primary;
+    WriteRotationIndex(program, set.stored);
+    return set.positions[size_t(monitors.primary) % set.positions.size()];
 }
 
 std::optional<int> NextListedPicture(Program &program, int current)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/wallpaper.h"
+
 #include <optional>
 
 namespace vellicor {
@@ -14,6 +16,16 @@ namespace vellicor::rotation {
 // written, their data ending early; told once); nullopt when there is none. p is the working position, to be stored once the change is
 // made. Nothing is selected on the way.
 std::optional<int> ChooseNextPicture(Program &program, int &p);
+
+// Sets a picture on each monitor: in list order the next entries from the
+// stored position, at random different ones, passing over what
+// ChooseNextPicture passes over; a folder with fewer pictures than monitors
+// shows them again from the first. Stores the position for the next change
+// and returns the list position of the primary monitor's picture; nullopt,
+// with nothing set, when no picture can be set. The exclude list is brought
+// up to date by the caller.
+std::optional<int> SetPictureOnEachMonitor(Program &program,
+                                           const platform::WallpaperSetter::Monitors &monitors);
 
 // The position after current in list order (the first after the last, or
 // after none), passing over what ChooseNextPicture passes over; nullopt when
