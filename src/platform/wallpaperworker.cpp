@@ -173,8 +173,8 @@ bool ThreadedWallpaperSetter::runEach(const ApplyEach &applyEach, const QStringL
                 m_refusalHandler(path, why);
         }
     }
-    // A refusal of the whole is one of those told above.
-    if (each.outcome.kind != WallpaperOutcome::Kind::Refused)
+    // A refusal of the whole is one of those told above, where there are any.
+    if (each.outcome.kind != WallpaperOutcome::Kind::Refused || each.refused.isEmpty())
         tell(each.outcome, paths.first());
     return each.outcome.kind == WallpaperOutcome::Kind::Set;
 }
