@@ -225,11 +225,15 @@ std::optional<int> SetPictureOnEachMonitor(Program &program,
     const UsableAt usableAt = [&](int q) {
         return usable(program, browse::joinPath(folder, form1.File1->item(q)));
     };
+    // In random order the pictures just shown are left out: those of the
+    // last change with a picture per monitor, else the stored one.
+    const std::vector<int> recent =
+        work.shownPositions.empty() ? std::vector<int>{start} : work.shownPositions;
     const PictureSet set =
         state.WallpaperOrder == 1
             ? listedPictureSet(work.allowedMask, start, monitors.count, usableAt)
-            : randomPictureSet(work.allowed, work.shownPositions, monitors.count,
-                               program.services.random, usableAt);
+            : randomPictureSet(work.allowed, recent, monitors.count, program.services.random,
+                               usableAt);
     if (set.positions.empty())
         return std::nullopt;
     QStringList paths;
