@@ -694,15 +694,17 @@ void TestEndToEnd::pictureOnEachMonitor()
     const auto xrandr = [](const QStringList &arguments) {
         return QProcess::execute(QStringLiteral("xrandr"), arguments) == 0;
     };
-    const QStringList names{QStringLiteral("vellicor-e2e-right"), QStringLiteral("vellicor-e2e-left")};
+    const QStringList names{QStringLiteral("vellicor-e2e-right"),
+                            QStringLiteral("vellicor-e2e-left")};
     const auto removeMonitors = qScopeGuard([&] {
         for (const QString &name : names)
             xrandr({QStringLiteral("--delmonitor"), name});
     });
     // The right one is defined first: the order is the monitors' places.
-    if (!xrandr({QStringLiteral("--setmonitor"), names[0],
-                 QStringLiteral("%1/100x%2/100+%1+0").arg(screen.width() - half).arg(screen.height()),
-                 output}) ||
+    if (!xrandr(
+            {QStringLiteral("--setmonitor"), names[0],
+             QStringLiteral("%1/100x%2/100+%1+0").arg(screen.width() - half).arg(screen.height()),
+             output}) ||
         !xrandr({QStringLiteral("--setmonitor"), names[1],
                  QStringLiteral("%1/100x%2/100+0+0").arg(half).arg(screen.height()),
                  QStringLiteral("none")}))

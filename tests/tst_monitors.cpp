@@ -50,8 +50,8 @@ private slots:
         QTest::addColumn<int>("stored");
 
         const QList<int> none;
-        QTest::newRow("list, one monitor") << true << 4 << none << none << none << 0 << 1 << none
-                                           << QList<int>{0} << 1;
+        QTest::newRow("list, one monitor")
+            << true << 4 << none << none << none << 0 << 1 << none << QList<int>{0} << 1;
         QTest::newRow("list, two from the stored position")
             << true << 4 << none << none << none << 1 << 2 << none << QList<int>{1, 2} << 3;
         QTest::newRow("list, three wrapping at the end")
@@ -63,30 +63,30 @@ private slots:
         QTest::newRow("list, fewer pictures than monitors")
             << true << 2 << none << none << none << 1 << 3 << none << QList<int>{1, 0} << 1;
         QTest::newRow("list, exclusions passed over")
-            << true << 5 << QList<int>{1, 2} << none << none << 0 << 2 << none
-            << QList<int>{0, 3} << 4;
+            << true << 5 << QList<int>{1, 2} << none << none << 0 << 2 << none << QList<int>{0, 3}
+            << 4;
         QTest::newRow("list, an unusable picture passed over")
             << true << 4 << none << QList<int>{2} << none << 1 << 2 << none << QList<int>{1, 3}
             << 4;
-        QTest::newRow("list, all excluded") << true << 3 << QList<int>{0, 1, 2} << none << none << 0
-                                            << 2 << none << none << 0;
+        QTest::newRow("list, all excluded")
+            << true << 3 << QList<int>{0, 1, 2} << none << none << 0 << 2 << none << none << 0;
         QTest::newRow("random, one monitor") << false << 4 << none << none << QList<int>{1} << 1
                                              << 1 << QList<int>{2} << QList<int>{3} << 3;
         QTest::newRow("random, two, none of those just shown")
             << false << 5 << none << none << QList<int>{0, 1} << 0 << 2 << QList<int>{0, 0}
             << QList<int>{2, 3} << 2;
         QTest::newRow("random, three, the just shown only to make up the number")
-            << false << 4 << none << none << QList<int>{0, 1, 2} << 0 << 3
-            << QList<int>{0, 1, 0} << QList<int>{3, 1, 0} << 3;
+            << false << 4 << none << none << QList<int>{0, 1, 2} << 0 << 3 << QList<int>{0, 1, 0}
+            << QList<int>{3, 1, 0} << 3;
         QTest::newRow("random, fewer pictures than monitors")
-            << false << 2 << none << none << none << 0 << 3 << QList<int>{1, 0}
-            << QList<int>{1, 0} << 1;
+            << false << 2 << none << none << none << 0 << 3 << QList<int>{1, 0} << QList<int>{1, 0}
+            << 1;
         QTest::newRow("random, exclusions never drawn")
             << false << 4 << QList<int>{1} << none << none << 0 << 3 << QList<int>{0, 0, 0}
             << QList<int>{0, 2, 3} << 0;
         QTest::newRow("random, an unusable picture drawn again")
-            << false << 4 << none << QList<int>{2} << QList<int>{} << 0 << 2
-            << QList<int>{2, 1, 0} << QList<int>{1, 0} << 1;
+            << false << 4 << none << QList<int>{2} << QList<int>{} << 0 << 2 << QList<int>{2, 1, 0}
+            << QList<int>{1, 0} << 1;
     }
     void choice()
     {
@@ -114,8 +114,8 @@ private slots:
         random.script.assign(draws.begin(), draws.end());
         const rotation::PictureSet set =
             inOrder ? rotation::listedPictureSet(mask, start, monitors, usable)
-                    : rotation::randomPictureSet(allowed, {recent.begin(), recent.end()},
-                                                 monitors, random, usable);
+                    : rotation::randomPictureSet(allowed, {recent.begin(), recent.end()}, monitors,
+                                                 random, usable);
         QTEST(QList<int>(set.positions.begin(), set.positions.end()), "chosen");
         QTEST(set.stored, "stored");
         // Each picture is looked at once, and an excluded one never.
@@ -151,11 +151,11 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("one picture for all") << false << 2 << false
-                                             << "This desktop shows one picture on all monitors.";
+        QTest::newRow("one picture for all")
+            << false << 2 << false << "This desktop shows one picture on all monitors.";
         QTest::newRow("one monitor") << true << 1 << false << "Only one monitor is connected.";
-        QTest::newRow("two monitors") << true << 2 << true
-                                      << "Each of the 2 monitors shows a picture of its own.";
+        QTest::newRow("two monitors")
+            << true << 2 << true << "Each of the 2 monitors shows a picture of its own.";
     }
     void menuItemState()
     {
@@ -164,10 +164,11 @@ private slots:
         ProgramFixture f;
         f.addPicture("a.jpg");
         f.setSettings("5", "1", "1");
-        f.fakes.wallpaper.layout = Monitors{perMonitor, count, 0,
-                                            perMonitor ? QString()
-                                                       : QStringLiteral("This desktop shows one "
-                                                                        "picture on all monitors.")};
+        f.fakes.wallpaper.layout =
+            Monitors{perMonitor, count, 0,
+                     perMonitor ? QString()
+                                : QStringLiteral("This desktop shows one "
+                                                 "picture on all monitors.")};
         ui::Form1 &form1 = f.start();
         QTEST(form1.PicturePerMonitor->isEnabled(), "enabled");
         QTEST(form1.PicturePerMonitor->toolTip(), "tip");
@@ -222,7 +223,7 @@ private slots:
         rotation::Timer1_Timer(*f.program);
         QCOMPARE(eachSet(f).last(), (QStringList{"a.jpg", "b.jpg"}));
         QCOMPARE(f.data("WallPaperIndex.txt"), QByteArray(" 2 \r\n"));
-        QCOMPARE(f.wallpapers(), QStringList{"a.jpg"}); // nothing set as one for all
+        QCOMPARE(f.wallpapers(), QStringList{"a.jpg"});    // nothing set as one for all
         QVERIFY(f.fakes.wallpaper.prefetched.size() <= 1); // nothing decoded ahead since
 
         // A double-click puts a picture on the primary monitor only.

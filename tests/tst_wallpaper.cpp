@@ -903,11 +903,10 @@ void TestWallpaper::x11SetsPictureOnEachMonitor()
         const QString wrong = mismatchAt(shot, {{m.center(), expected},
                                                 {m.topLeft() + QPoint(2, 2), expected},
                                                 {m.bottomRight() - QPoint(2, 2), expected}});
-        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("monitor %1 at %2,%3: %4")
-                                                 .arg(i)
-                                                 .arg(m.x())
-                                                 .arg(m.y())
-                                                 .arg(wrong)));
+        QVERIFY2(
+            wrong.isEmpty(),
+            qPrintable(
+                QStringLiteral("monitor %1 at %2,%3: %4").arg(i).arg(m.x()).arg(m.y()).arg(wrong)));
     }
 }
 

@@ -91,7 +91,8 @@ public slots:
             sendErrorReply(QDBusError::Failed, QStringLiteral("Widgets are locked"));
             return {};
         }
-        const vellicor::test::ScriptRun run = vellicor::test::runDesktopScript(m_desktops, script, m_screens);
+        const vellicor::test::ScriptRun run =
+            vellicor::test::runDesktopScript(m_desktops, script, m_screens);
         m_evilCalled = m_evilCalled || run.evilCalled;
         if (!run.error.isEmpty()) {
             sendErrorReply(QDBusError::Failed, run.error);
@@ -354,8 +355,9 @@ void TestWallpaperPlasma::eachScreenGetsItsOwnPicture()
     m_shell->reset({on(0), on(1), on(2), on(1), colour, on(-1)}, screens);
 
     QStringList paths;
-    for (const QString &name : {QStringLiteral("left.jpg"), QStringLiteral("below \"); evil(); (\".jpg"),
-                                QStringLiteral("right.jpg")}) {
+    for (const QString &name :
+         {QStringLiteral("left.jpg"), QStringLiteral("below \"); evil(); (\".jpg"),
+          QStringLiteral("right.jpg")}) {
         paths.append(m_pictures.filePath(name));
         vellicor::test::writeFile(paths.last(), QByteArrayLiteral("x"));
     }
@@ -451,4 +453,3 @@ void TestWallpaperPlasma::failuresAreToldInPlainWords()
 
 QTEST_GUILESS_MAIN(TestWallpaperPlasma)
 #include "tst_wallpaper_plasma.moc"
-

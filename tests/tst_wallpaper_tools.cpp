@@ -571,7 +571,8 @@ void TestWallpaperTools::hyprpaperPictureOnEachMonitor()
 
     qputenv("STANDIN_MODE", "wire");
     setEach();
-    QCOMPARE(calls(), (QList<QStringList>{listMonitors, probe,
+    QCOMPARE(calls(), (QList<QStringList>{listMonitors,
+                                          probe,
                                           {"hyprpaper", "wallpaper", "DP-1," + left},
                                           {"hyprpaper", "wallpaper", "DP-2," + right}}));
 
@@ -587,8 +588,8 @@ void TestWallpaperTools::hyprpaperPictureOnEachMonitor()
     if (!m_hyprpaperShows.isEmpty())
         expected.append({"hyprpaper", "unload", m_hyprpaperShows});
     QCOMPARE(calls(), expected);
-    QCOMPARE(readFile(m_state), " = /old/picture.jpg\nDP-1 = " + left.toUtf8() +
-                                    "\nDP-2 = " + right.toUtf8() + '\n');
+    QCOMPARE(readFile(m_state),
+             " = /old/picture.jpg\nDP-1 = " + left.toUtf8() + "\nDP-2 = " + right.toUtf8() + '\n');
 
     // One picture for all again: both monitors are told, both held pictures go.
     writeFile(m_record, {});

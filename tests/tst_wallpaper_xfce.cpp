@@ -454,7 +454,8 @@ private slots:
         QString missing = DummyXServer::missing();
         for (const char *program : {"xfdesktop", "openbox"}) {
             if (missing.isEmpty() && !DesktopProcess::installed(QLatin1String(program)))
-                missing = QStringLiteral("%1 is not installed (packages xfdesktop4, openbox)").arg(QLatin1String(program));
+                missing = QStringLiteral("%1 is not installed (packages xfdesktop4, openbox)")
+                              .arg(QLatin1String(program));
         }
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
@@ -493,10 +494,11 @@ private slots:
         setter.setWallpapers(paths);
         QVERIFY(setter.waitForIdle(std::chrono::milliseconds(4 * Patience)));
         QCOMPARE(problem, QString());
-        QCOMPARE(m_bus.backdrop(), (QVariantMap{{gone, QStringLiteral("/old.png")},
-                                                {lastImage(QStringLiteral("DUMMY0"), 0), paths[0]},
-                                                {lastImage(QStringLiteral("DUMMY0"), 1), paths[0]},
-                                                {lastImage(QStringLiteral("DUMMY1"), 0), paths[1]}}));
+        QCOMPARE(m_bus.backdrop(),
+                 (QVariantMap{{gone, QStringLiteral("/old.png")},
+                              {lastImage(QStringLiteral("DUMMY0"), 0), paths[0]},
+                              {lastImage(QStringLiteral("DUMMY0"), 1), paths[0]},
+                              {lastImage(QStringLiteral("DUMMY1"), 0), paths[1]}}));
 
         DesktopProcess windowManager;
         QVERIFY(windowManager.start(QStringLiteral("openbox"), {}));
@@ -508,9 +510,10 @@ private slots:
                     x.pixel(x.root(), QPoint(output * DummyXServer::OutputWidth + 600, 440));
                 return pixel ? QColor(*pixel).name() : QStringLiteral("unreadable");
             };
-            QTRY_VERIFY2_WITH_TIMEOUT(shown() == QColor(colours[output]).name(),
-                                      qPrintable(QStringLiteral("output %1 shows %2").arg(output).arg(shown())),
-                                      Patience);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                shown() == QColor(colours[output]).name(),
+                qPrintable(QStringLiteral("output %1 shows %2").arg(output).arg(shown())),
+                Patience);
         }
     }
 

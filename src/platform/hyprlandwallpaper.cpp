@@ -3,10 +3,10 @@
 #include "toolrun.h"
 
 #include <QFileInfo>
-#include <QList>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QMutex>
 #include <QRect>
 
@@ -144,8 +144,8 @@ QList<Monitor> hyprMonitors()
 std::variant<Dialect, WallpaperOutcome> dialectOfHyprpaper()
 {
     if (!toolInPath(QStringLiteral("hyprctl")))
-        return WallpaperOutcome::failed(failure(
-            QStringLiteral("hyprctl is not installed. Install the hyprland package.")));
+        return WallpaperOutcome::failed(
+            failure(QStringLiteral("hyprctl is not installed. Install the hyprland package.")));
     const ToolResult probe = hyprpaper({QStringLiteral("listactive")});
     if (replyOf(probe).contains(u"Unknown hyprpaper request"))
         return Dialect::Wire;
@@ -237,9 +237,8 @@ WallpaperOutcome applyEachMonitor(const QList<std::pair<QString, QString>> &want
     for (const auto &[monitor, path] : wanted) {
         const ToolResult set =
             hyprpaper({QStringLiteral("wallpaper"), monitor + QStringLiteral(",") + path});
-        const bool ok = dialect == Dialect::Wire
-                            ? set.ok && !replyOf(set).startsWith(u"error")
-                            : saidOk(set);
+        const bool ok =
+            dialect == Dialect::Wire ? set.ok && !replyOf(set).startsWith(u"error") : saidOk(set);
         if (!ok)
             return WallpaperOutcome::failed(explain(set));
     }

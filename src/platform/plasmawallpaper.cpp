@@ -7,10 +7,10 @@
 #include <QDBusReply>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <QUrl>
 
 #include <algorithm>

@@ -149,8 +149,8 @@ WallpaperOutcome setBackgrounds(const QString &socket, const OutputPictures &pic
             return WallpaperOutcome::refused(QStringLiteral(
                 "Sway cannot take a picture whose name holds a line break. Rename it."));
         if (!plainName(output)) {
-            return WallpaperOutcome::failed(
-                failure(QStringLiteral("Vellicor cannot name the output \"%1\" to Sway.").arg(output)));
+            return WallpaperOutcome::failed(failure(
+                QStringLiteral("Vellicor cannot name the output \"%1\" to Sway.").arg(output)));
         }
         if (!commands.isEmpty())
             commands += "; ";
@@ -198,9 +198,9 @@ WallpaperOutcome readBack(const QString &socket, const OutputPictures &pictures)
             "swaybg_command.")));
     }
     if (!other.isEmpty()) {
-        return WallpaperOutcome::failed(failure(
-            QStringLiteral("Sway took the pictures, but a swaybg still shows %1 on %2.")
-                .arg(other, where)));
+        return WallpaperOutcome::failed(
+            failure(QStringLiteral("Sway took the pictures, but a swaybg still shows %1 on %2.")
+                        .arg(other, where)));
     }
     return WallpaperOutcome::set();
 }

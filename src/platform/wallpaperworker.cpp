@@ -119,8 +119,7 @@ QString coverStyleNote(const QString &desktop, const QString &before, const QStr
         .arg(desktop, before, after);
 }
 
-ThreadedWallpaperSetter::ThreadedWallpaperSetter(Apply apply, Prepare prepare,
-                                                 ApplyEach applyEach)
+ThreadedWallpaperSetter::ThreadedWallpaperSetter(Apply apply, Prepare prepare, ApplyEach applyEach)
     : m_hasApplyEach(bool(applyEach)),
       m_worker([this, apply = std::move(apply)](const QString &path) { return run(apply, path); },
                std::move(prepare),

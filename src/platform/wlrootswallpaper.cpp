@@ -228,8 +228,9 @@ EachOutcome WlrootsWallpaperSetter::applyEach(const QStringList &pictures)
     for (qsizetype i = 0; i < outputs.size(); ++i) {
         const QString path = QFileInfo(pictures.at(i % pictures.size())).absoluteFilePath();
         if (QFile file(path); !file.open(QIODevice::ReadOnly)) {
-            each.refused.append({pictures.at(i % pictures.size()),
-                                 QStringLiteral("it cannot be read (%1).").arg(file.errorString())});
+            each.refused.append(
+                {pictures.at(i % pictures.size()),
+                 QStringLiteral("it cannot be read (%1).").arg(file.errorString())});
             continue;
         }
         wanted.append({outputs[i].name, path});

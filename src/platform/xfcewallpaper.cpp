@@ -254,8 +254,8 @@ EachOutcome XfceWallpaperSetter::applyEach(const QStringList &paths)
     else if (written)
         each.outcome = readBack(wanted);
     if (zoomed) {
-        each.outcome.note =
-            coverStyleNote(QStringLiteral("XFCE"), QStringLiteral("None"), QStringLiteral("Zoomed"));
+        each.outcome.note = coverStyleNote(QStringLiteral("XFCE"), QStringLiteral("None"),
+                                           QStringLiteral("Zoomed"));
     }
     return each;
 }

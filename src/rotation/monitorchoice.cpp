@@ -24,8 +24,8 @@ PictureSet listedPictureSet(const std::vector<bool> &allowed, int start, int n,
     return set;
 }
 
-PictureSet randomPictureSet(const std::vector<int> &allowed, const std::vector<int> &recent,
-                            int n, platform::Random &random, const UsableAt &usable)
+PictureSet randomPictureSet(const std::vector<int> &allowed, const std::vector<int> &recent, int n,
+                            platform::Random &random, const UsableAt &usable)
 {
     std::vector<int> fresh;
     std::vector<int> stale;

@@ -33,7 +33,7 @@ PictureSet listedPictureSet(const std::vector<bool> &allowed, int start, int n,
 // when there are fewer), none of recent (the pictures just shown) while the
 // others are enough; more of recent are taken only to make up the number.
 // The stored position is the first one drawn.
-PictureSet randomPictureSet(const std::vector<int> &allowed, const std::vector<int> &recent,
-                            int n, platform::Random &random, const UsableAt &usable);
+PictureSet randomPictureSet(const std::vector<int> &allowed, const std::vector<int> &recent, int n,
+                            platform::Random &random, const UsableAt &usable);
 
 } // namespace vellicor::rotation

@@ -229,11 +229,10 @@ std::optional<int> SetPictureOnEachMonitor(Program &program,
     // last change with a picture per monitor, else the stored one.
     const std::vector<int> recent =
         work.shownPositions.empty() ? std::vector<int>{start} : work.shownPositions;
-    const PictureSet set =
-        state.WallpaperOrder == 1
-            ? listedPictureSet(work.allowedMask, start, monitors.count, usableAt)
-            : randomPictureSet(work.allowed, recent, monitors.count, program.services.random,
-                               usableAt);
+    const PictureSet set = state.WallpaperOrder == 1
+                               ? listedPictureSet(work.allowedMask, start, monitors.count, usableAt)
+                               : randomPictureSet(work.allowed, recent, monitors.count,
+                                                  program.services.random, usableAt);
     if (set.positions.empty())
         return std::nullopt;
     QStringList paths;

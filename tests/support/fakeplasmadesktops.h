@@ -103,9 +103,10 @@ function __load(json, screens) {
         run.error = setup.toString();
         return run;
     }
-    engine.globalObject().property(QStringLiteral("__load")).call(
-        {QString::fromUtf8(QJsonDocument(states).toJson(QJsonDocument::Compact)),
-         QString::fromUtf8(QJsonDocument(geometries).toJson(QJsonDocument::Compact))});
+    engine.globalObject()
+        .property(QStringLiteral("__load"))
+        .call({QString::fromUtf8(QJsonDocument(states).toJson(QJsonDocument::Compact)),
+               QString::fromUtf8(QJsonDocument(geometries).toJson(QJsonDocument::Compact))});
 
     const QJSValue result = engine.evaluate(script);
     if (result.isError()) {
