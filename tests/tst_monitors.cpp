@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolTip>
 #include <QtTest>
 #include <set>
 
@@ -173,7 +174,21 @@ private slots:
         QTEST(form1.PicturePerMonitor->isEnabled(), "enabled");
         QTEST(form1.PicturePerMonitor->toolTip(), "tip");
         QVERIFY(!form1.PicturePerMonitor->isChecked());
-        QVERIFY(form1.Options->toolTipsVisible());
+
+        // The user sees why: the Options menu opened, the pointer on the item.
+        form1.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form1));
+        form1.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &form1);
+        QTest::keyClick(&form1, Qt::Key_O, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), form1.Options);
+        const QPoint at = form1.Options->actionGeometry(form1.PicturePerMonitor).center();
+        QTest::mouseMove(form1.Options, at);
+        QHelpEvent hover(QEvent::ToolTip, at, form1.Options->mapToGlobal(at));
+        QCoreApplication::sendEvent(form1.Options, &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QTEST(QToolTip::text(), "tip");
+        form1.Options->close();
     }
 
     // With the option off, two monitors change as one: one picture for all,
