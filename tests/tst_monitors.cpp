@@ -30,6 +30,18 @@ QList<QStringList> eachSet(const ProgramFixture &f)
     return changes;
 }
 
+QList<QStringList> prefetchedEach(const ProgramFixture &f)
+{
+    QList<QStringList> changes;
+    for (const QStringList &paths : f.fakes.wallpaper.prefetchedEach) {
+        QStringList names;
+        for (const QString &p : paths)
+            names << p.section(u'/', -1);
+        changes.append(names);
+    }
+    return changes;
+}
+
 } // namespace
 
 class TestMonitors : public QObject {
@@ -238,8 +250,14 @@ private slots:
         rotation::Timer1_Timer(*f.program);
         QCOMPARE(eachSet(f).last(), (QStringList{"a.jpg", "b.jpg"}));
         QCOMPARE(f.data("WallPaperIndex.txt"), QByteArray(" 2 \r\n"));
-        QCOMPARE(f.wallpapers(), QStringList{"a.jpg"});    // nothing set as one for all
-        QVERIFY(f.fakes.wallpaper.prefetched.size() <= 1); // nothing decoded ahead since
+        QCOMPARE(f.wallpapers(), QStringList{"a.jpg"}); // nothing set as one for all
+        // Each change told the setter ahead of time the pictures the next set.
+        QCOMPARE(f.fakes.wallpaper.prefetched.size(), 1); // before the option was on
+        const QList<QStringList> set = eachSet(f);
+        const QList<QStringList> ahead = prefetchedEach(f);
+        QCOMPARE(ahead.size(), set.size());
+        for (qsizetype i = 1; i < set.size(); ++i)
+            QCOMPARE(ahead[i - 1], set[i]);
 
         // A double-click puts a picture on the primary monitor only.
         test::doubleClickRow(*form1.File1, 3);
@@ -271,6 +289,11 @@ private slots:
             rotation::Timer1_Timer(*f.program);
         const QList<QStringList> changes = eachSet(f);
         QCOMPARE(changes.size(), 5);
+        // Each draw was made ahead, and the setter told of it.
+        const QList<QStringList> ahead = prefetchedEach(f);
+        QCOMPARE(ahead.size(), changes.size());
+        for (qsizetype i = 1; i < changes.size(); ++i)
+            QCOMPARE(ahead[i - 1], changes[i]);
         for (qsizetype i = 0; i < changes.size(); ++i) {
             const QSet<QString> now(changes[i].begin(), changes[i].end());
             QCOMPARE(now.size(), 3);

@@ -398,6 +398,8 @@ private slots:
     void x11CoversEachMonitor();
     void x11SetsPictureOnEachMonitor_data();
     void x11SetsPictureOnEachMonitor();
+    void x11SetsPreparedPicturesUnlessFileChanged_data();
+    void x11SetsPreparedPicturesUnlessFileChanged();
     void x11TurnsPictureAsExifSays();
     void x11ReplacesAndFreesPrevious();
     void x11SendsThroughSharedMemoryWhenAsked();
@@ -908,6 +910,68 @@ void TestWallpaper::x11SetsPictureOnEachMonitor()
             qPrintable(
                 QStringLiteral("monitor %1 at %2,%3: %4").arg(i).arg(m.x()).arg(m.y()).arg(wrong)));
     }
+}
+
+void TestWallpaper::x11SetsPreparedPicturesUnlessFileChanged_data()
+{
+    QTest::addColumn<bool>("rewrite"); // the right picture rewritten, else the left garbled
+    QTest::addColumn<QColor>("leftShows");
+    QTest::addColumn<QColor>("rightShows");
+    // Garbled in place, with its size and times kept: what was decoded ahead shows.
+    QTest::newRow("decoded ahead") << false << red << green;
+    QTest::newRow("a file changed") << true << red << blue;
+}
+
+void TestWallpaper::x11SetsPreparedPicturesUnlessFileChanged()
+{
+    if (!needX())
+        QSKIP("needs a 24-bit X server in DISPLAY");
+    if (QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty())
+        QSKIP("needs xrandr (package x11-xserver-utils) to define monitors");
+    QFETCH(bool, rewrite);
+    const QSize screen = m_x.size();
+    QString output = QStringLiteral("none");
+    const ToolResult query = runTool(QStringLiteral("xrandr"), {QStringLiteral("--query")});
+    for (const QByteArray &line : query.output.split('\n')) {
+        if (line.contains(" connected"))
+            output = QString::fromUtf8(line.left(line.indexOf(' ')));
+    }
+    const int half = screen.width() / 2;
+    if (!addMonitor(QStringLiteral("vellicor-ahead-0"), QRect(0, 0, half, screen.height()),
+                    output) ||
+        !addMonitor(QStringLiteral("vellicor-ahead-1"),
+                    QRect(half, 0, screen.width() - half, screen.height()), QStringLiteral("none")))
+        QSKIP("the X server does not take monitors from xrandr --setmonitor (RandR 1.5)");
+
+    QImage image(QSize(320, 200), QImage::Format_RGB32);
+    image.fill(red);
+    const QString left = save(image, QStringLiteral("ahead-left.png"));
+    image.fill(green);
+    const QString right = save(image, QStringLiteral("ahead-right.png"));
+    QVERIFY(!left.isEmpty() && !right.isEmpty());
+
+    X11WallpaperSetter setter;
+    setter.prefetchWallpapers({left, right});
+    QVERIFY(setter.waitForIdle());
+    if (rewrite) {
+        image.fill(blue);
+        QVERIFY(image.save(right, "png"));
+    } else {
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(left).constData(), &st), 0);
+        test::writeFile(left, QByteArray(qsizetype(st.st_size), 'x'));
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(left).constData(), times, 0), 0);
+    }
+    setter.setWallpapers({left, right});
+    QVERIFY(setter.waitForIdle());
+    QVERIFY(setter.lastSucceeded());
+    const QImage shot = m_x.grab(m_x.pixmapProperty("_XROOTPMAP_ID"));
+    QFETCH(QColor, leftShows);
+    QFETCH(QColor, rightShows);
+    const QString wrong = mismatchAt(shot, {{{half / 2, screen.height() / 2}, leftShows},
+                                            {{half + half / 2, screen.height() / 2}, rightShows}});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestWallpaper::x11TurnsPictureAsExifSays()

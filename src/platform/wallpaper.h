@@ -41,6 +41,9 @@ public:
         if (!paths.isEmpty())
             setWallpaper(paths.first());
     }
+    // The pictures per monitor likely to follow, as prefetchWallpaper; by
+    // default nothing is done.
+    virtual void prefetchWallpapers([[maybe_unused]] const QStringList &paths) {}
 
     // Told the path of a picture that did not become the wallpaper because it
     // was refused (its decode would take more memory than the screen

@@ -6,8 +6,10 @@ Q_LOGGING_CATEGORY(lcWallpaper, "vellicor.wallpaper")
 
 namespace vellicor::platform {
 
-LatestPictureWorker::LatestPictureWorker(Job job, Prepare prepare, JobEach jobEach)
-    : m_job(std::move(job)), m_prepare(std::move(prepare)), m_jobEach(std::move(jobEach))
+LatestPictureWorker::LatestPictureWorker(Job job, Prepare prepare, JobEach jobEach,
+                                         PrepareEach prepareEach)
+    : m_job(std::move(job)), m_prepare(std::move(prepare)), m_jobEach(std::move(jobEach)),
+      m_prepareEach(std::move(prepareEach))
 {
 }
 
@@ -53,11 +55,16 @@ void LatestPictureWorker::requestEach(const QStringList &paths)
 
 void LatestPictureWorker::prepare(const QString &path)
 {
-    if (!m_prepare)
+    prepareEach(QStringList{path});
+}
+
+void LatestPictureWorker::prepareEach(const QStringList &paths)
+{
+    if (paths.isEmpty() || !(paths.size() > 1 ? bool(m_prepareEach) : bool(m_prepare)))
         return;
     {
         std::lock_guard lock(m_mutex);
-        m_toPrepare = path;
+        m_toPrepare = paths;
         startThread();
     }
     m_changed.notify_all();
@@ -95,11 +102,14 @@ void LatestPictureWorker::run()
             m_busy = false;
             m_lastSucceeded = ok;
         } else if (m_toPrepare && !m_stopping) {
-            const QString path = std::move(*m_toPrepare);
+            const QStringList paths = std::move(*m_toPrepare);
             m_toPrepare.reset();
             m_busy = true;
             lock.unlock();
-            m_prepare(path);
+            if (paths.size() > 1)
+                m_prepareEach(paths);
+            else
+                m_prepare(paths.first());
             lock.lock();
             m_busy = false;
         } else {
@@ -119,13 +129,15 @@ QString coverStyleNote(const QString &desktop, const QString &before, const QStr
         .arg(desktop, before, after);
 }
 
-ThreadedWallpaperSetter::ThreadedWallpaperSetter(Apply apply, Prepare prepare, ApplyEach applyEach)
+ThreadedWallpaperSetter::ThreadedWallpaperSetter(Apply apply, Prepare prepare, ApplyEach applyEach,
+                                                 PrepareEach prepareEach)
     : m_hasApplyEach(bool(applyEach)),
       m_worker([this, apply = std::move(apply)](const QString &path) { return run(apply, path); },
                std::move(prepare),
                [this, applyEach = std::move(applyEach)](const QStringList &paths) {
                    return runEach(applyEach, paths);
-               })
+               },
+               std::move(prepareEach))
 {
 }
 

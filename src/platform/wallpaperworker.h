@@ -31,8 +31,11 @@ public:
     using Prepare = std::function<void(const QString &path)>;
     // Applies a picture per monitor; returns whether they were applied.
     using JobEach = std::function<bool(const QStringList &paths)>;
+    // Gets a picture per monitor ready that is likely to be requested next.
+    using PrepareEach = std::function<void(const QStringList &paths)>;
 
-    explicit LatestPictureWorker(Job job, Prepare prepare = {}, JobEach jobEach = {});
+    explicit LatestPictureWorker(Job job, Prepare prepare = {}, JobEach jobEach = {},
+                                 PrepareEach prepareEach = {});
     // Lets the job in flight and the newest waiting request finish.
     ~LatestPictureWorker();
     LatestPictureWorker(const LatestPictureWorker &) = delete;
@@ -46,6 +49,9 @@ public:
     // Returns at once. The preparation runs when no request waits; a newer
     // one replaces it. Nothing happens without a Prepare function.
     void prepare(const QString &path);
+    // The same for a picture per monitor; nothing happens without a
+    // PrepareEach function.
+    void prepareEach(const QStringList &paths);
 
     // Blocks until no job or preparation runs and none waits; false when the
     // time ran out.
@@ -60,11 +66,12 @@ private:
     Job m_job;
     Prepare m_prepare;
     JobEach m_jobEach;
+    PrepareEach m_prepareEach;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     // One path for the Job, or more for the JobEach function.
     std::optional<QStringList> m_pending;
-    std::optional<QString> m_toPrepare;
+    std::optional<QStringList> m_toPrepare; // as m_pending
     bool m_busy = false;
     bool m_stopping = false;
     bool m_lastSucceeded = false;
@@ -109,6 +116,7 @@ public:
     // Through the ApplyEach function where the setter has one, else the first
     // picture on all monitors.
     void setWallpapers(const QStringList &paths) override;
+    void prefetchWallpapers(const QStringList &paths) override { m_worker.prepareEach(paths); }
     // Once they return, the previous handler is neither running nor called
     // again, so its owner may go. A handler therefore must not wait on the
     // thread that replaces it, nor replace itself.
@@ -133,7 +141,10 @@ protected:
     using Prepare = LatestPictureWorker::Prepare;
     // Applies a picture per monitor on the worker thread.
     using ApplyEach = std::function<EachOutcome(const QStringList &paths)>;
-    explicit ThreadedWallpaperSetter(Apply apply, Prepare prepare = {}, ApplyEach applyEach = {});
+    // Gets a picture per monitor ready on the worker thread.
+    using PrepareEach = LatestPictureWorker::PrepareEach;
+    explicit ThreadedWallpaperSetter(Apply apply, Prepare prepare = {}, ApplyEach applyEach = {},
+                                     PrepareEach prepareEach = {});
 
 private:
     bool run(const Apply &apply, const QString &path);

@@ -565,72 +565,14 @@ QList<Placed> render(const QString &path, const QList<QRect> &monitors,
     return pictures;
 }
 
-} // namespace
-
-// The picture decoded ahead of its change, for the monitors and pixel
-// format it was made for.
-struct X11PreparedPicture {
-    std::mutex mutex;
-    QString path;
-    std::optional<FileStamp> stamp;
-    QList<QRect> monitors;
-    PixelFormat format;
-    QList<Placed> pictures;
-
-    bool fits(const QString &p, const Display &d) const
-    {
-        return !pictures.isEmpty() && p == path && d.monitors == monitors &&
-               d.format == format && stamp && FileStamp::of(p) == stamp;
-    }
-};
-
-X11WallpaperSetter::X11WallpaperSetter()
-    : X11WallpaperSetter(std::make_shared<X11PreparedPicture>())
+// Each monitor's picture of paths (taken left to right, then top to bottom,
+// again from the first when there are fewer) scaled to cover it, in drawing
+// order (larger monitors first). A picture that cannot be decoded is added
+// to refused, and its monitors are left out. Pictures to be held until a
+// later change own their pixels.
+QList<Placed> renderEach(const QStringList &paths, const Display &d,
+                         QList<std::pair<QString, QString>> *refused, bool held = false)
 {
-}
-
-X11WallpaperSetter::X11WallpaperSetter(std::shared_ptr<X11PreparedPicture> prepared)
-    : ThreadedWallpaperSetter(
-          // Both hold the prepared picture: the worker's thread may still run
-          // after this object's own members are gone.
-          [prepared](const QString &path) { return apply(path, *prepared); },
-          [prepared](const QString &path) { prepare(path, *prepared); },
-          [prepared](const QStringList &paths) { return applyEach(paths, *prepared); })
-{
-}
-
-QString X11WallpaperSetter::name() const { return QStringLiteral("x11"); }
-
-WallpaperSetter::Monitors X11WallpaperSetter::monitors() const
-{
-    Monitors m;
-    auto opened = openDisplay();
-    if (auto *outcome = std::get_if<WallpaperOutcome>(&opened)) {
-        m.why = outcome->why;
-        return m;
-    }
-    const Display &d = std::get<Display>(opened);
-    const QList<QRect> ordered = inReadingOrder(d.monitors);
-    m.perMonitor = true;
-    m.count = int(ordered.size());
-    m.primary = d.primary.isEmpty() ? 0 : std::max(0, int(ordered.indexOf(d.primary)));
-    return m;
-}
-
-EachOutcome X11WallpaperSetter::applyEach(const QStringList &paths, X11PreparedPicture &prepared)
-{
-    EachOutcome each;
-    auto opened = openDisplay();
-    if (auto *outcome = std::get_if<WallpaperOutcome>(&opened)) {
-        each.outcome = *outcome;
-        return each;
-    }
-    Display &d = std::get<Display>(opened);
-    {
-        // What was decoded ahead covers every monitor with one picture.
-        std::lock_guard lock(prepared.mutex);
-        prepared.pictures.clear();
-    }
     // The picture of each monitor in drawing order (larger ones first), from
     // its place left to right, then top to bottom.
     QList<int> byPlace(d.monitors.size());
@@ -661,9 +603,12 @@ EachOutcome X11WallpaperSetter::applyEach(const QStringList &paths, X11PreparedP
         QString why;
         one.covering = readCoveringEach(path, one.sizes, &why);
         if (one.covering.isEmpty())
-            each.refused.append({path, why});
-        for (QImage &image : one.covering)
+            refused->append({path, why});
+        for (QImage &image : one.covering) {
             image = toServerPixels(image, d.format);
+            if (held)
+                image.detach(); // copies a view's pixels out of what it views
+        }
     }
     // In drawing order; a monitor whose picture was refused stays black.
     QList<Placed> pictures;
@@ -674,6 +619,98 @@ EachOutcome X11WallpaperSetter::applyEach(const QStringList &paths, X11PreparedP
                              one.covering.at(one.sizes.indexOf(d.monitors[k].size()))});
         }
     }
+    return pictures;
+}
+
+} // namespace
+
+// The picture decoded ahead of its change, for the monitors and pixel
+// format it was made for.
+struct X11PreparedPicture {
+    std::mutex mutex;
+    QString path;
+    std::optional<FileStamp> stamp;
+    QList<QRect> monitors;
+    PixelFormat format;
+    QList<Placed> pictures;
+
+    // Or a picture per monitor, decoded ahead for the same monitors and
+    // pixel format; path is empty then.
+    QStringList eachPaths;
+    QList<std::optional<FileStamp>> eachStamps;
+
+    bool fits(const QString &p, const Display &d) const
+    {
+        return !pictures.isEmpty() && eachPaths.isEmpty() && p == path &&
+               d.monitors == monitors && d.format == format && stamp && FileStamp::of(p) == stamp;
+    }
+    bool fitsEach(const QStringList &paths, const Display &d) const
+    {
+        if (pictures.isEmpty() || paths != eachPaths || d.monitors != monitors ||
+            !(d.format == format))
+            return false;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            if (!eachStamps[i] || FileStamp::of(paths[i]) != eachStamps[i])
+                return false;
+        }
+        return true;
+    }
+};
+
+X11WallpaperSetter::X11WallpaperSetter()
+    : X11WallpaperSetter(std::make_shared<X11PreparedPicture>())
+{
+}
+
+X11WallpaperSetter::X11WallpaperSetter(std::shared_ptr<X11PreparedPicture> prepared)
+    : ThreadedWallpaperSetter(
+          // Both hold the prepared picture: the worker's thread may still run
+          // after this object's own members are gone.
+          [prepared](const QString &path) { return apply(path, *prepared); },
+          [prepared](const QString &path) { prepare(path, *prepared); },
+          [prepared](const QStringList &paths) { return applyEach(paths, *prepared); },
+          [prepared](const QStringList &paths) { prepareEach(paths, *prepared); })
+{
+}
+
+QString X11WallpaperSetter::name() const { return QStringLiteral("x11"); }
+
+WallpaperSetter::Monitors X11WallpaperSetter::monitors() const
+{
+    Monitors m;
+    auto opened = openDisplay();
+    if (auto *outcome = std::get_if<WallpaperOutcome>(&opened)) {
+        m.why = outcome->why;
+        return m;
+    }
+    const Display &d = std::get<Display>(opened);
+    const QList<QRect> ordered = inReadingOrder(d.monitors);
+    m.perMonitor = true;
+    m.count = int(ordered.size());
+    m.primary = d.primary.isEmpty() ? 0 : std::max(0, int(ordered.indexOf(d.primary)));
+    return m;
+}
+
+EachOutcome X11WallpaperSetter::applyEach(const QStringList &paths, X11PreparedPicture &prepared)
+{
+    EachOutcome each;
+    auto opened = openDisplay();
+    if (auto *outcome = std::get_if<WallpaperOutcome>(&opened)) {
+        each.outcome = *outcome;
+        return each;
+    }
+    Display &d = std::get<Display>(opened);
+    QList<Placed> pictures;
+    {
+        std::lock_guard lock(prepared.mutex);
+        if (prepared.fitsEach(paths, d))
+            pictures = std::move(prepared.pictures);
+        // What was decoded ahead is of no use after this change.
+        prepared.pictures.clear();
+        prepared.eachPaths.clear();
+    }
+    if (pictures.isEmpty())
+        pictures = renderEach(paths, d, &each.refused);
     if (pictures.isEmpty()) {
         each.outcome = WallpaperOutcome::refused(each.refused.value(0).second);
         return each;
@@ -703,6 +740,7 @@ void X11WallpaperSetter::prepare(const QString &path, X11PreparedPicture &prepar
     if (pictures.isEmpty())
         return; // told when the picture is set
     std::lock_guard lock(prepared.mutex);
+    prepared.eachPaths.clear();
     prepared.path = path;
     prepared.stamp = stamp;
     prepared.monitors = d->monitors;
@@ -735,4 +773,37 @@ WallpaperOutcome X11WallpaperSetter::apply(const QString &path, X11PreparedPictu
     return WallpaperOutcome::set();
 }
 
+void X11WallpaperSetter::prepareEach(const QStringList &paths, X11PreparedPicture &prepared)
+{
+    auto opened = openDisplay();
+    auto *d = std::get_if<Display>(&opened);
+    if (!d)
+        return;
+    {
+        std::lock_guard lock(prepared.mutex);
+        if (prepared.fitsEach(paths, *d))
+            return;
+        // One set of pictures at a time is held, never two.
+        prepared.pictures.clear();
+    }
+    // Taken before the decode: a change during it shows as a different stamp.
+    QList<std::optional<FileStamp>> stamps;
+    for (const QString &path : paths)
+        stamps.append(FileStamp::of(path));
+    QList<std::pair<QString, QString>> refused;
+    QList<Placed> pictures = renderEach(paths, *d, &refused, true);
+    // A picture that cannot be decoded is told when the change comes.
+    if (pictures.isEmpty() || !refused.isEmpty())
+        return;
+    std::lock_guard lock(prepared.mutex);
+    prepared.path.clear();
+    prepared.stamp.reset();
+    prepared.eachPaths = paths;
+    prepared.eachStamps = stamps;
+    prepared.monitors = d->monitors;
+    prepared.format = d->format;
+    prepared.pictures = std::move(pictures);
+}
+
 } // namespace vellicor::platform
+

@@ -21,7 +21,8 @@ struct X11PreparedPicture;
 // picture told by prefetchWallpaper is decoded there ahead of its change,
 // which then only sends it, unless the file or the monitors changed.
 // setWallpapers draws a picture of its own on each monitor, each scaled to
-// cover its monitor; nothing is decoded ahead for it.
+// cover its monitor; prefetchWallpapers decodes such a set ahead, holding one
+// picture scaled to each monitor, in place of a single picture.
 class X11WallpaperSetter final : public ThreadedWallpaperSetter {
 public:
     X11WallpaperSetter();
@@ -34,6 +35,7 @@ private:
     static WallpaperOutcome apply(const QString &path, X11PreparedPicture &prepared);
     static void prepare(const QString &path, X11PreparedPicture &prepared);
     static EachOutcome applyEach(const QStringList &paths, X11PreparedPicture &prepared);
+    static void prepareEach(const QStringList &paths, X11PreparedPicture &prepared);
 };
 
 } // namespace vellicor::platform

@@ -137,11 +137,12 @@ void ChangeWallpaper(Program &program)
     int p = 0;
     if (const auto monitors = MonitorsForEachPicture(program)) {
         // A picture per monitor: the primary monitor's is selected, previewed
-        // and named; nothing is decoded ahead.
+        // and named.
         if (const std::optional<int> primary = SetPictureOnEachMonitor(program, *monitors)) {
             files.setListIndex(*primary);
             state.CurrentPicture = browse::joinPath(form1.Dir1->path(), files.fileName());
             ++program.rotation.queuedChange;
+            PrefetchEachMonitor(program, *monitors);
         } else if (program.rotation.passedOverWrites) {
             changeWhenWritten(program);
         }
@@ -238,7 +239,9 @@ void ChangeToNextPicture(Program &program)
     state.ChangePending = 0;
     state.Countdown = state.DelayTicks;
     UpdateCountdown(program);
-    if (!monitors)
+    if (monitors)
+        PrefetchEachMonitor(program, *monitors);
+    else
         PrefetchNextPicture(program);
 }
 

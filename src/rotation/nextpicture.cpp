@@ -86,6 +86,13 @@ bool usable(Program &program, const QString &path)
     return false;
 }
 
+// In random order the pictures just shown are left out: those of the last
+// change with a picture per monitor, else the stored one.
+std::vector<int> recentPositions(const RotationWork &work, int stored)
+{
+    return work.shownPositions.empty() ? std::vector<int>{stored} : work.shownPositions;
+}
+
 } // namespace
 
 // Stores the rotation position; while the file cannot be written the position
@@ -205,6 +212,33 @@ std::optional<int> ChooseNextPicture(Program &program, int &p)
     return std::nullopt;
 }
 
+void PrefetchEachMonitor(Program &program, const platform::WallpaperSetter::Monitors &monitors)
+{
+    const ui::Form1 &form1 = program.forms.form1();
+    if (form1.File1->count() == 0)
+        return;
+    RotationWork &work = program.rotation;
+    allowedPictures(program);
+    const int start = readIndex(program);
+    const UsableAt any = [](int) { return true; };
+    PictureSet set;
+    if (program.state.WallpaperOrder == 1) {
+        set = listedPictureSet(work.allowedMask, start, monitors.count, any);
+    } else {
+        const std::vector<int> recent = recentPositions(work, start);
+        set = randomPictureSet(work.allowed, recent, monitors.count, program.services.random, any);
+        work.drawnAheadSet = RotationWork::DrawnAheadSet{recent, work.allowed, set.positions};
+    }
+    if (set.positions.empty())
+        return;
+    QStringList paths;
+    for (int m = 0; m < monitors.count; ++m) {
+        const int q = set.positions[size_t(m) % set.positions.size()];
+        paths.append(browse::joinPath(form1.Dir1->path(), form1.File1->item(q)));
+    }
+    program.services.wallpaper.prefetchWallpapers(paths);
+}
+
 std::optional<int> SetPictureOnEachMonitor(Program &program,
                                            const platform::WallpaperSetter::Monitors &monitors)
 {
@@ -225,14 +259,24 @@ std::optional<int> SetPictureOnEachMonitor(Program &program,
     const UsableAt usableAt = [&](int q) {
         return usable(program, browse::joinPath(folder, form1.File1->item(q)));
     };
-    // In random order the pictures just shown are left out: those of the
-    // last change with a picture per monitor, else the stored one.
-    const std::vector<int> recent =
-        work.shownPositions.empty() ? std::vector<int>{start} : work.shownPositions;
-    const PictureSet set = state.WallpaperOrder == 1
-                               ? listedPictureSet(work.allowedMask, start, monitors.count, usableAt)
-                               : randomPictureSet(work.allowed, recent, monitors.count,
-                                                  program.services.random, usableAt);
+    PictureSet set;
+    if (state.WallpaperOrder == 1) {
+        set = listedPictureSet(work.allowedMask, start, monitors.count, usableAt);
+    } else {
+        const std::vector<int> recent = recentPositions(work, start);
+        // The draw made ahead, while it still stands and each of it can be set.
+        const auto &ahead = work.drawnAheadSet;
+        if (ahead && ahead->recent == recent && ahead->allowed == work.allowed &&
+            int(ahead->positions.size()) == std::min(monitors.count, int(work.allowed.size())) &&
+            std::all_of(ahead->positions.cbegin(), ahead->positions.cend(), usableAt)) {
+            set.positions = ahead->positions;
+            set.stored = set.positions.front();
+        } else {
+            set = randomPictureSet(work.allowed, recent, monitors.count, program.services.random,
+                                   usableAt);
+        }
+    }
+    work.drawnAheadSet.reset();
     if (set.positions.empty())
         return std::nullopt;
     QStringList paths;

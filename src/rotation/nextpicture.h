@@ -27,6 +27,12 @@ std::optional<int> ChooseNextPicture(Program &program, int &p);
 std::optional<int> SetPictureOnEachMonitor(Program &program,
                                            const platform::WallpaperSetter::Monitors &monitors);
 
+// Tells the wallpaper setter the pictures per monitor the next due change
+// will most likely set, so it can decode them while the countdown runs: in
+// list order the next entries; in random order the next draw, made now and
+// kept for that change. Whether they can be read is left to the change.
+void PrefetchEachMonitor(Program &program, const platform::WallpaperSetter::Monitors &monitors);
+
 // The position after current in list order (the first after the last, or
 // after none), passing over what ChooseNextPicture passes over; nullopt when
 // no picture of the list can be set. The exclude list is brought up to date

@@ -32,6 +32,14 @@ struct RotationWork {
         int position = 0;
     };
     std::optional<DrawnAhead> drawnAhead;
+    // The same with a picture per monitor: the pictures drawn for the next
+    // change, from the pictures just shown and the allowed ones.
+    struct DrawnAheadSet {
+        std::vector<int> recent;
+        std::vector<int> allowed;
+        std::vector<int> positions;
+    };
+    std::optional<DrawnAheadSet> drawnAheadSet;
 
     // A different picture on each monitor: the option as stored, and what
     // the last change set with it (list positions, and each monitor's path
