@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -176,6 +177,7 @@ private slots:
     void restoredAtOnceUnderAWindowManager_data();
     void restoredAtOnceUnderAWindowManager();
     void nextFromTheCommandLine();
+    void pictureOnEachMonitor();
     void nextPassesOverExcludedPictures();
     void pictureMovedAwayAndBackIsShownAgain();
     void xfceLastImageFollowsRotation();
@@ -668,6 +670,64 @@ void TestEndToEnd::nextFromTheCommandLine()
     const QString sep = QStringLiteral(" | ");
     QCOMPARE(recording.wallpapers.join(sep),
              QStringList({pictures[0].name, pictures[1].name, pictures[2].name}).join(sep));
+    const QString stopped = stop(vellicor);
+    QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+}
+
+// Stored on, with two monitors: the start and each --next set a picture per
+// monitor, the next two of the list, left then right.
+void TestEndToEnd::pictureOnEachMonitor()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty())
+        QSKIP("needs xrandr (package x11-xserver-utils) to define monitors");
+    QProcess query;
+    query.start(QStringLiteral("xrandr"), {QStringLiteral("--query")});
+    QVERIFY(query.waitForFinished(Patience));
+    QString output;
+    for (const QByteArray &line : query.readAllStandardOutput().split('\n')) {
+        if (line.contains(" connected"))
+            output = QString::fromUtf8(line.left(line.indexOf(' ')));
+    }
+    QVERIFY(!output.isEmpty());
+    const QSize screen = m_x.size(m_x.root());
+    const int half = screen.width() / 2;
+    const auto xrandr = [](const QStringList &arguments) {
+        return QProcess::execute(QStringLiteral("xrandr"), arguments) == 0;
+    };
+    const QStringList names{QStringLiteral("vellicor-e2e-right"),
+                            QStringLiteral("vellicor-e2e-left")};
+    const auto removeMonitors = qScopeGuard([&] {
+        for (const QString &name : names)
+            xrandr({QStringLiteral("--delmonitor"), name});
+    });
+    // The right one is defined first: the order is the monitors' places.
+    if (!xrandr(
+            {QStringLiteral("--setmonitor"), names[0],
+             QStringLiteral("%1/100x%2/100+%1+0").arg(screen.width() - half).arg(screen.height()),
+             output}) ||
+        !xrandr({QStringLiteral("--setmonitor"), names[1],
+                 QStringLiteral("%1/100x%2/100+0+0").arg(half).arg(screen.height()),
+                 QStringLiteral("none")}))
+        QSKIP("the X server does not take monitors from xrandr --setmonitor (RandR 1.5)");
+
+    writeSettings("0");
+    vellicor::test::writeFile(dataFile(QStringLiteral("WallPaperTimer.txt")),
+                              "30\r\n" + folder().toUtf8() + "\r\n30\r\n1\r\n"); // 30 minutes
+    vellicor::test::writeFile(dataFile(QStringLiteral("monitors.txt")), "1\r\n");
+    const auto shows = [&](const Picture &left, const Picture &right) {
+        const xcb_pixmap_t pixmap = m_x.rootPixmap();
+        const auto l = m_x.pixel(pixmap, {half / 2, screen.height() / 2});
+        const auto r = m_x.pixel(pixmap, {half + half / 2, screen.height() / 2});
+        return l && r && pictureShowing(*l) == left.name && pictureShowing(*r) == right.name;
+    };
+    QProcess &vellicor = startVellicor();
+    QTRY_VERIFY_WITH_TIMEOUT(shows(pictures[0], pictures[1]), StartPatience);
+    QProcess &next = launch(QStringLiteral(VELLICOR_BINARY), {QStringLiteral("--next")});
+    QVERIFY(next.waitForFinished(Patience));
+    QCOMPARE(next.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(pictures[2], pictures[0]), Patience);
+    QCOMPARE(vellicor::test::readFile(dataFile(QStringLiteral("WallPaperIndex.txt"))),
+             QByteArray(" 1 \r\n"));
     const QString stopped = stop(vellicor);
     QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
 }

@@ -396,6 +396,10 @@ private slots:
     void x11CoversAndCentres();
     void x11CoversEachMonitor_data();
     void x11CoversEachMonitor();
+    void x11SetsPictureOnEachMonitor_data();
+    void x11SetsPictureOnEachMonitor();
+    void x11SetsPreparedPicturesUnlessFileChanged_data();
+    void x11SetsPreparedPicturesUnlessFileChanged();
     void x11TurnsPictureAsExifSays();
     void x11ReplacesAndFreesPrevious();
     void x11SendsThroughSharedMemoryWhenAsked();
@@ -831,6 +835,142 @@ void TestWallpaper::x11CoversEachMonitor()
     }
     QCOMPARE(outside.isEmpty(), !takeOutput); // the layouts are made so
     const QString wrong = mismatchAt(shot, outside);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TestWallpaper::x11SetsPictureOnEachMonitor_data()
+{
+    QTest::addColumn<QList<QRectF>>("monitors"); // in the order they are defined
+    QTest::addColumn<QList<int>>("placeOf");     // each one's place left to right, top to bottom
+    QTest::addColumn<int>("pictures");           // fewer than monitors: used again from the first
+
+    QTest::newRow("two, the right one defined first")
+        << QList<QRectF>{{0.5, 0, 0.5, 1}, {0, 0, 0.5, 1}} << QList<int>{1, 0} << 2;
+    QTest::newRow("three: two stacked at the left")
+        << QList<QRectF>{{0.5, 0, 0.5, 1}, {0, 0.5, 0.5, 0.5}, {0, 0, 0.5, 0.5}}
+        << QList<int>{2, 1, 0} << 3;
+    QTest::newRow("three monitors, two pictures")
+        << QList<QRectF>{{0, 0, 0.25, 1}, {0.25, 0, 0.25, 1}, {0.5, 0, 0.5, 1}}
+        << QList<int>{0, 1, 2} << 2;
+}
+
+void TestWallpaper::x11SetsPictureOnEachMonitor()
+{
+    if (!needX())
+        QSKIP("needs a 24-bit X server in DISPLAY");
+    if (QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty())
+        QSKIP("needs xrandr (package x11-xserver-utils) to define monitors");
+    QFETCH(QList<QRectF>, monitors);
+    QFETCH(QList<int>, placeOf);
+    QFETCH(int, pictures);
+    const QSize screen = m_x.size();
+
+    QString output = QStringLiteral("none");
+    const ToolResult query = runTool(QStringLiteral("xrandr"), {QStringLiteral("--query")});
+    for (const QByteArray &line : query.output.split('\n')) {
+        if (line.contains(" connected"))
+            output = QString::fromUtf8(line.left(line.indexOf(' ')));
+    }
+    QList<QRect> placed;
+    for (const QRectF &m : monitors) {
+        const QRect at(qRound(m.x() * screen.width()), qRound(m.y() * screen.height()),
+                       qRound(m.width() * screen.width()), qRound(m.height() * screen.height()));
+        if (!addMonitor(QStringLiteral("vellicor-each-%1").arg(placed.size()), at,
+                        placed.isEmpty() ? output : QStringLiteral("none")))
+            QSKIP("the X server does not take monitors from xrandr --setmonitor (RandR 1.5)");
+        placed.append(at);
+    }
+
+    X11WallpaperSetter setter;
+    const WallpaperSetter::Monitors found = setter.monitors();
+    QVERIFY(found.perMonitor);
+    QCOMPARE(found.count, int(monitors.size()));
+
+    const QList<QColor> colours{red, green, blue};
+    QStringList paths;
+    for (int i = 0; i < pictures; ++i) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(colours[i]);
+        paths.append(save(image, QStringLiteral("each-%1.png").arg(i)));
+        QVERIFY(!paths.last().isEmpty());
+    }
+    setter.setWallpapers(paths);
+    QVERIFY(setter.waitForIdle());
+    QVERIFY(setter.lastSucceeded());
+    const QImage shot = m_x.grab(m_x.pixmapProperty("_XROOTPMAP_ID"));
+
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        const QRect &m = placed[i];
+        const QColor expected = colours[placeOf[i] % pictures];
+        const QString wrong = mismatchAt(shot, {{m.center(), expected},
+                                                {m.topLeft() + QPoint(2, 2), expected},
+                                                {m.bottomRight() - QPoint(2, 2), expected}});
+        QVERIFY2(
+            wrong.isEmpty(),
+            qPrintable(
+                QStringLiteral("monitor %1 at %2,%3: %4").arg(i).arg(m.x()).arg(m.y()).arg(wrong)));
+    }
+}
+
+void TestWallpaper::x11SetsPreparedPicturesUnlessFileChanged_data()
+{
+    QTest::addColumn<bool>("rewrite"); // the right picture rewritten, else the left garbled
+    QTest::addColumn<QColor>("leftShows");
+    QTest::addColumn<QColor>("rightShows");
+    // Garbled in place, with its size and times kept: what was decoded ahead shows.
+    QTest::newRow("decoded ahead") << false << red << green;
+    QTest::newRow("a file changed") << true << red << blue;
+}
+
+void TestWallpaper::x11SetsPreparedPicturesUnlessFileChanged()
+{
+    if (!needX())
+        QSKIP("needs a 24-bit X server in DISPLAY");
+    if (QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty())
+        QSKIP("needs xrandr (package x11-xserver-utils) to define monitors");
+    QFETCH(bool, rewrite);
+    const QSize screen = m_x.size();
+    QString output = QStringLiteral("none");
+    const ToolResult query = runTool(QStringLiteral("xrandr"), {QStringLiteral("--query")});
+    for (const QByteArray &line : query.output.split('\n')) {
+        if (line.contains(" connected"))
+            output = QString::fromUtf8(line.left(line.indexOf(' ')));
+    }
+    const int half = screen.width() / 2;
+    if (!addMonitor(QStringLiteral("vellicor-ahead-0"), QRect(0, 0, half, screen.height()),
+                    output) ||
+        !addMonitor(QStringLiteral("vellicor-ahead-1"),
+                    QRect(half, 0, screen.width() - half, screen.height()), QStringLiteral("none")))
+        QSKIP("the X server does not take monitors from xrandr --setmonitor (RandR 1.5)");
+
+    QImage image(QSize(320, 200), QImage::Format_RGB32);
+    image.fill(red);
+    const QString left = save(image, QStringLiteral("ahead-left.png"));
+    image.fill(green);
+    const QString right = save(image, QStringLiteral("ahead-right.png"));
+    QVERIFY(!left.isEmpty() && !right.isEmpty());
+
+    X11WallpaperSetter setter;
+    setter.prefetchWallpapers({left, right});
+    QVERIFY(setter.waitForIdle());
+    if (rewrite) {
+        image.fill(blue);
+        QVERIFY(image.save(right, "png"));
+    } else {
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(left).constData(), &st), 0);
+        test::writeFile(left, QByteArray(qsizetype(st.st_size), 'x'));
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(left).constData(), times, 0), 0);
+    }
+    setter.setWallpapers({left, right});
+    QVERIFY(setter.waitForIdle());
+    QVERIFY(setter.lastSucceeded());
+    const QImage shot = m_x.grab(m_x.pixmapProperty("_XROOTPMAP_ID"));
+    QFETCH(QColor, leftShows);
+    QFETCH(QColor, rightShows);
+    const QString wrong = mismatchAt(shot, {{{half / 2, screen.height() / 2}, leftShows},
+                                            {{half + half / 2, screen.height() / 2}, rightShows}});
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 

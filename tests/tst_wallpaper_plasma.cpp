@@ -44,10 +44,11 @@ class FakePlasmaShell : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.kde.PlasmaShell")
 
 public:
-    void reset(const QList<FakeDesktop> &desktops)
+    void reset(const QList<FakeDesktop> &desktops, const QList<QRect> &screens = {})
     {
         QMutexLocker lock(&m_mutex);
         m_desktops = desktops;
+        m_screens = screens;
         m_scripts.clear();
         m_evilCalled = false;
         m_widgetsLocked = false;
@@ -90,7 +91,8 @@ public slots:
             sendErrorReply(QDBusError::Failed, QStringLiteral("Widgets are locked"));
             return {};
         }
-        const vellicor::test::ScriptRun run = vellicor::test::runDesktopScript(m_desktops, script);
+        const vellicor::test::ScriptRun run =
+            vellicor::test::runDesktopScript(m_desktops, script, m_screens);
         m_evilCalled = m_evilCalled || run.evilCalled;
         if (!run.error.isEmpty()) {
             sendErrorReply(QDBusError::Failed, run.error);
@@ -102,6 +104,7 @@ public slots:
 private:
     mutable QMutex m_mutex;
     QList<FakeDesktop> m_desktops;
+    QList<QRect> m_screens;
     QStringList m_scripts;
     bool m_evilCalled = false;
     bool m_widgetsLocked = false;
@@ -153,6 +156,7 @@ private slots:
     void scriptKeepsAnyTextOneString_data();
     void scriptKeepsAnyTextOneString();
     void onlyPictureDesktopsChange();
+    void eachScreenGetsItsOwnPicture();
     void failuresAreToldInPlainWords_data();
     void failuresAreToldInPlainWords();
 
@@ -331,6 +335,55 @@ void TestWallpaperPlasma::onlyPictureDesktopsChange()
     QCOMPARE(after.at(1), colour);
     QCOMPARE(after.at(2), second); // its fill mode stays
     QCOMPARE(after.at(3), slideshow);
+}
+
+// A picture per screen: screens taken left to right, then top to bottom;
+// every activity's desktop on a screen gets that screen's picture; a desktop
+// on no screen and one of another type keep theirs.
+void TestWallpaperPlasma::eachScreenGetsItsOwnPicture()
+{
+    const QString old = QStringLiteral("file:///usr/share/wallpapers/old.png");
+    auto on = [&](int screen) {
+        FakeDesktop d = FakeDesktop::picture(old);
+        d.screen = screen;
+        return d;
+    };
+    FakeDesktop colour{QStringLiteral("org.kde.color"), {}};
+    colour.screen = 2;
+    // Screen 0 is at the right, 1 at the left, 2 below it.
+    const QList<QRect> screens{{1920, 0, 1920, 1080}, {0, 0, 1920, 1080}, {0, 1080, 1920, 1080}};
+    m_shell->reset({on(0), on(1), on(2), on(1), colour, on(-1)}, screens);
+
+    QStringList paths;
+    for (const QString &name :
+         {QStringLiteral("left.jpg"), QStringLiteral("below \"); evil(); (\".jpg"),
+          QStringLiteral("right.jpg")}) {
+        paths.append(m_pictures.filePath(name));
+        vellicor::test::writeFile(paths.last(), QByteArrayLiteral("x"));
+    }
+    PlasmaWallpaperSetter setter;
+    auto status = std::make_shared<QString>(QStringLiteral("(not told)"));
+    setter.setStatusHandler([status](const QString &problem) { *status = problem; });
+    setter.setWallpapers(paths);
+    QVERIFY(setter.waitForIdle(std::chrono::seconds(90)));
+    QVERIFY2(setter.lastSucceeded(), qPrintable(*status));
+    QCOMPARE(*status, QString());
+    QVERIFY(!m_shell->evilCalled());
+
+    const QList<FakeDesktop> after = m_shell->desktops();
+    QCOMPARE(after.at(0).image(), urlOf(paths[2]));
+    QCOMPARE(after.at(1).image(), urlOf(paths[0]));
+    QCOMPARE(after.at(2).image(), urlOf(paths[1]));
+    QCOMPARE(after.at(3).image(), urlOf(paths[0])); // another activity on the left screen
+    QCOMPARE(after.at(4), colour);
+    QCOMPARE(after.at(5).image(), old);
+
+    // Two pictures for three screens: the third screen takes the first again.
+    m_shell->reset({on(0), on(1), on(2)}, screens);
+    setter.setWallpapers(paths.mid(0, 2));
+    QVERIFY(setter.waitForIdle(std::chrono::seconds(90)));
+    QVERIFY2(setter.lastSucceeded(), qPrintable(*status));
+    QCOMPARE(m_shell->desktops().at(0).image(), urlOf(paths[0]));
 }
 
 void TestWallpaperPlasma::failuresAreToldInPlainWords_data()

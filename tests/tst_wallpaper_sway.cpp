@@ -95,6 +95,7 @@ private slots:
     void swaysOwnBackgroundGoes_data();
     void swaysOwnBackgroundGoes();
     void lineBreakIsRefused();
+    void pictureOnEachOutput();
     void swayFoundWithoutSwaysock();
     void unreadablePictureIsRefused();
     void sayWhatCoversThePicture();
@@ -249,6 +250,41 @@ void TestWallpaperSway::lineBreakIsRefused()
     QCOMPARE(outcome.refused, QStringLiteral("Sway cannot take a picture whose name holds a line "
                                              "break. Rename it."));
     QVERIFY2(everyOutputShows(*m_sway, before, &seen), qPrintable(seen));
+}
+
+// A picture per output, left to right, by Sway's IPC; then one picture for
+// all again covers both.
+void TestWallpaperSway::pictureOnEachOutput()
+{
+    talkTo(*m_sway);
+    const WallpaperSetter::Monitors monitors = m_setter->monitors();
+    QVERIFY2(monitors.perMonitor, qPrintable(monitors.why));
+    QCOMPARE(monitors.count, 2);
+    QCOMPARE(m_sway->outputs(), (QStringList{"HEADLESS-1", "HEADLESS-2"}));
+
+    const QColor left(220, 60, 20);
+    const QColor right(20, 160, 220);
+    QString status = QStringLiteral("(none)");
+    m_setter->setStatusHandler([&](const QString &problem) { status = problem; });
+    m_setter->setWallpapers({picture(m_pictures, QStringLiteral("left; one.png"), left),
+                             picture(m_pictures, QStringLiteral("right $mod.png"), right)});
+    QVERIFY(m_setter->waitForIdle(std::chrono::milliseconds(4 * Patience)));
+    m_setter->setStatusHandler({});
+    QCOMPARE(status, QString());
+    QVERIFY(m_setter->lastSucceeded());
+    const auto shows = [&](const QString &output, const QColor &colour) {
+        return sameColour(m_sway->colourOf(output), colour);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("HEADLESS-1"), left), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("HEADLESS-2"), right), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(SwaySession::swaybgCount(m_sway->mark()), 1, Patience);
+
+    const QColor all(240, 240, 40);
+    const Outcome outcome = set(*m_setter, picture(m_pictures, QStringLiteral("all.png"), all));
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.status + outcome.refused));
+    QString seen;
+    QTRY_VERIFY2_WITH_TIMEOUT(everyOutputShows(*m_sway, all, &seen), qPrintable(seen), Patience);
+    QVERIFY2(!pwned(), "a name was run as a command");
 }
 
 // Started apart from Sway (by a service of the user's systemd, say), the

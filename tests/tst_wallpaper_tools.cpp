@@ -28,8 +28,10 @@ const char recordLine[] = "printf '%s\\0' \"$#\" \"$$\" \"$@\" >> \"$STANDIN_REC
 
 // STANDIN_MODE: "stopped" (hyprpaper is not running), "refuses" (it answers
 // an error), "deaf" (it says ok and keeps the old picture), "wire" and
-// "wire-broken" (hyprpaper 0.8). STANDIN_STATE holds listactive's lines.
+// "wire-broken" (hyprpaper 0.8). STANDIN_STATE holds listactive's lines,
+// STANDIN_MONITORS the answer to "monitors -j".
 const char hyprctlScript[] = R"sh(
+[ "$1" = monitors ] && { cat "$STANDIN_MONITORS"; exit 0; }
 [ "$1" = hyprpaper ] || { echo "unknown request"; exit 0; }
 case "$STANDIN_MODE" in
 stopped) echo "Couldn't connect to /run/user/1000/hypr/x/.hyprpaper.sock. (3)"; exit 3 ;;
@@ -145,6 +147,7 @@ private slots:
     void hyprpaperArguments_data();
     void hyprpaperArguments();
     void hyprpaperMonitorsAndUnload();
+    void hyprpaperPictureOnEachMonitor();
     void hyprpaperOutcomes_data();
     void hyprpaperOutcomes();
 
@@ -200,6 +203,7 @@ void TestWallpaperTools::initTestCase()
     qputenv("XDG_RUNTIME_DIR", m_runtime.toLocal8Bit());
     qputenv("STANDIN_RECORD", m_record.toLocal8Bit());
     qputenv("STANDIN_STATE", m_state.toLocal8Bit());
+    qputenv("STANDIN_MONITORS", (root + QStringLiteral("/hyprland-monitors")).toLocal8Bit());
     qputenv("WAYLAND_DISPLAY", "wayland-test");
     qunsetenv("SWAYSOCK"); // a Sway around the test run is never told anything
     qputenv("HYPRLAND_INSTANCE_SIGNATURE", "test_1_2");
@@ -535,6 +539,68 @@ void TestWallpaperTools::hyprpaperMonitorsAndUnload()
                                    {"hyprpaper", "unload", first}};
     m_hyprpaperShows = second;
     QCOMPARE(calls(), expected);
+}
+
+// A picture per monitor, monitors left to right: hyprpaper 0.8 is told each;
+// the classic one has each preloaded, told and read back, and what it held
+// from before unloaded.
+void TestWallpaperTools::hyprpaperPictureOnEachMonitor()
+{
+    writeFile(m_root.path() + QStringLiteral("/hyprland-monitors"),
+              R"([{"name": "DP-2", "x": 1920, "y": 0, "width": 1920, "height": 1080},
+                  {"name": "DP-1", "x": 0, "y": 0, "width": 1920, "height": 1080}])");
+    const QString left = picture(QStringLiteral("left.jpg"));
+    const QString right = picture(QStringLiteral("right.jpg"));
+    HyprlandWallpaperSetter setter;
+    const WallpaperSetter::Monitors monitors = setter.monitors();
+    QVERIFY2(monitors.perMonitor, qPrintable(monitors.why));
+    QCOMPARE(monitors.count, 2);
+
+    const QStringList listMonitors{"monitors", "-j"};
+    const QStringList probe{"hyprpaper", "listactive"};
+    const auto setEach = [&] {
+        writeFile(m_record, {});
+        QString status = QStringLiteral("(none)");
+        setter.setStatusHandler([&](const QString &problem) { status = problem; });
+        setter.setWallpapers({left, right});
+        QVERIFY(setter.waitForIdle(std::chrono::seconds(60)));
+        setter.setStatusHandler({});
+        QCOMPARE(status, QString());
+        QVERIFY(setter.lastSucceeded());
+    };
+
+    qputenv("STANDIN_MODE", "wire");
+    setEach();
+    QCOMPARE(calls(), (QList<QStringList>{listMonitors,
+                                          probe,
+                                          {"hyprpaper", "wallpaper", "DP-1," + left},
+                                          {"hyprpaper", "wallpaper", "DP-2," + right}}));
+
+    qputenv("STANDIN_MODE", "");
+    setEach();
+    QList<QStringList> expected{listMonitors,
+                                probe,
+                                {"hyprpaper", "preload", left},
+                                {"hyprpaper", "preload", right},
+                                {"hyprpaper", "wallpaper", "DP-1," + left},
+                                {"hyprpaper", "wallpaper", "DP-2," + right},
+                                probe};
+    if (!m_hyprpaperShows.isEmpty())
+        expected.append({"hyprpaper", "unload", m_hyprpaperShows});
+    QCOMPARE(calls(), expected);
+    QCOMPARE(readFile(m_state),
+             " = /old/picture.jpg\nDP-1 = " + left.toUtf8() + "\nDP-2 = " + right.toUtf8() + '\n');
+
+    // One picture for all again: both monitors are told, both held pictures go.
+    writeFile(m_record, {});
+    const QString all = picture(QStringLiteral("all.jpg"));
+    QVERIFY(set(setter, all).succeeded);
+    const QList<QStringList> after = calls();
+    QVERIFY(after.contains(QStringList{"hyprpaper", "wallpaper", "DP-1," + all}));
+    QVERIFY(after.contains(QStringList{"hyprpaper", "wallpaper", "DP-2," + all}));
+    QVERIFY(after.contains(QStringList{"hyprpaper", "unload", left}));
+    QVERIFY(after.contains(QStringList{"hyprpaper", "unload", right}));
+    m_hyprpaperShows = all;
 }
 
 void TestWallpaperTools::hyprpaperOutcomes_data()

@@ -446,6 +446,77 @@ private slots:
 
     // Only the pictures are written, one call each, and only where they are
     // not the picture yet: a second change to the same picture writes nothing.
+    // A picture per monitor: each monitor's workspaces get its own, in the
+    // monitors' order left to right; a monitor xfdesktop stored pictures for
+    // that is not connected keeps them. xfdesktop shows each on its output.
+    void picturePerMonitor()
+    {
+        QString missing = DummyXServer::missing();
+        for (const char *program : {"xfdesktop", "openbox"}) {
+            if (missing.isEmpty() && !DesktopProcess::installed(QLatin1String(program)))
+                missing = QStringLiteral("%1 is not installed (packages xfdesktop4, openbox)")
+                              .arg(QLatin1String(program));
+        }
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        if (getuid() != 0)
+            QSKIP("Xorg with the dummy driver runs for root only here");
+        DummyXServer server;
+        QVERIFY2(server.start(m_dir->path()), qPrintable(server.error()));
+        QVERIFY2(server.xrandr({QStringLiteral("--output"), QStringLiteral("DUMMY1"),
+                                QStringLiteral("--primary")}),
+                 qPrintable(server.error()));
+        DisplayChange display(server.display());
+        XObserver x;
+        QVERIFY(x.usable());
+
+        const QString gone = lastImage(QStringLiteral("GONE"), 0);
+        QVERIFY(m_bus.set(gone, QStringLiteral("/old.png")));
+        QVERIFY(m_bus.set(lastImage(QStringLiteral("DUMMY0"), 1), QStringLiteral("/old.png")));
+        QVERIFY(m_bus.set(lastImage(QStringLiteral("DUMMY0"), 0), QStringLiteral("/old.png")));
+
+        XfceWallpaperSetter setter;
+        const auto monitors = setter.monitors();
+        QVERIFY2(monitors.perMonitor, qPrintable(monitors.why));
+        QCOMPARE(monitors.count, 2);
+        QCOMPARE(monitors.primary, 1);
+
+        const QRgb colours[] = {qRgb(200, 40, 40), qRgb(40, 200, 40)};
+        QStringList paths;
+        for (int i = 0; i < 2; ++i) {
+            paths.append(picture(QStringLiteral("monitor %1.png").arg(i)));
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(colours[i]);
+            QVERIFY(image.save(paths.last()));
+        }
+        QString problem = QStringLiteral("no status");
+        setter.setStatusHandler([&problem](const QString &why) { problem = why; });
+        setter.setWallpapers(paths);
+        QVERIFY(setter.waitForIdle(std::chrono::milliseconds(4 * Patience)));
+        QCOMPARE(problem, QString());
+        QCOMPARE(m_bus.backdrop(),
+                 (QVariantMap{{gone, QStringLiteral("/old.png")},
+                              {lastImage(QStringLiteral("DUMMY0"), 0), paths[0]},
+                              {lastImage(QStringLiteral("DUMMY0"), 1), paths[0]},
+                              {lastImage(QStringLiteral("DUMMY1"), 0), paths[1]}}));
+
+        DesktopProcess windowManager;
+        QVERIFY(windowManager.start(QStringLiteral("openbox"), {}));
+        DesktopProcess xfdesktop;
+        QVERIFY(xfdesktop.start(QStringLiteral("xfdesktop"), {}));
+        for (int output = 0; output < 2; ++output) {
+            const auto shown = [&] {
+                const std::optional<QRgb> pixel =
+                    x.pixel(x.root(), QPoint(output * DummyXServer::OutputWidth + 600, 440));
+                return pixel ? QColor(*pixel).name() : QStringLiteral("unreadable");
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                shown() == QColor(colours[output]).name(),
+                qPrintable(QStringLiteral("output %1 shows %2").arg(output).arg(shown())),
+                Patience);
+        }
+    }
+
     void writesOnlyWhatChanges()
     {
         const QStringList stored{lastImage(QStringLiteral("HDMI-1"), 0), lastImage(QStringLiteral("HDMI-1"), 1),

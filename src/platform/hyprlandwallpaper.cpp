@@ -3,8 +3,16 @@
 #include "toolrun.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QMutex>
+#include <QRect>
+
+#include <algorithm>
+#include <utility>
+#include <variant>
 
 namespace vellicor::platform {
 
@@ -87,11 +95,64 @@ QList<Active> parseActive(const QString &reply)
     return active;
 }
 
-// The picture the classic hyprpaper holds from us, so that the one before
-// is unloaded once the next shows: each preloaded picture takes its full
+// The pictures the classic hyprpaper holds from us, so that those before
+// are unloaded once the next show: each preloaded picture takes its full
 // decoded size in memory.
 QMutex shownLock;
-QString shownPath;
+QStringList shownPaths;
+
+// Unloads what hyprpaper holds from us and shows no more.
+void unloadAllBut(const QStringList &showing)
+{
+    for (const QString &picture : std::as_const(shownPaths)) {
+        if (!showing.contains(picture))
+            hyprpaper({QStringLiteral("unload"), picture});
+    }
+    shownPaths = showing;
+}
+
+struct Monitor {
+    QString name;
+    QRect place;
+};
+
+// Hyprland's monitors, left to right, then top to bottom; none when it
+// cannot be asked.
+QList<Monitor> hyprMonitors()
+{
+    const ToolResult listed =
+        runTool(QStringLiteral("hyprctl"), {QStringLiteral("monitors"), QStringLiteral("-j")});
+    QList<Monitor> monitors;
+    if (!listed.ok)
+        return monitors;
+    for (const QJsonValue &value : QJsonDocument::fromJson(listed.output).array()) {
+        const QJsonObject o = value.toObject();
+        const QString name = o.value(u"name").toString();
+        // A name hyprpaper would cut is not one to tell it.
+        if (name.isEmpty() || name.contains(u',') || name.contains(u'\n'))
+            continue;
+        monitors.append({name, QRect(o.value(u"x").toInt(), o.value(u"y").toInt(),
+                                     o.value(u"width").toInt(), o.value(u"height").toInt())});
+    }
+    std::stable_sort(monitors.begin(), monitors.end(), [](const Monitor &a, const Monitor &b) {
+        return a.place.x() != b.place.x() ? a.place.x() < b.place.x() : a.place.y() < b.place.y();
+    });
+    return monitors;
+}
+
+// Which hyprpaper answers: a question that changes nothing tells.
+std::variant<Dialect, WallpaperOutcome> dialectOfHyprpaper()
+{
+    if (!toolInPath(QStringLiteral("hyprctl")))
+        return WallpaperOutcome::failed(
+            failure(QStringLiteral("hyprctl is not installed. Install the hyprland package.")));
+    const ToolResult probe = hyprpaper({QStringLiteral("listactive")});
+    if (replyOf(probe).contains(u"Unknown hyprpaper request"))
+        return Dialect::Wire;
+    if (!probe.ok)
+        return WallpaperOutcome::failed(explain(probe));
+    return Dialect::Classic;
+}
 
 WallpaperOutcome applyWire(const QString &path)
 {
@@ -109,7 +170,7 @@ WallpaperOutcome applyClassic(const QString &path)
 
     QMutexLocker lock(&shownLock);
     const auto unloadUnlessShown = [&](const QString &picture) {
-        if (picture != shownPath)
+        if (!shownPaths.contains(picture))
             hyprpaper({QStringLiteral("unload"), picture});
     };
 
@@ -152,17 +213,108 @@ WallpaperOutcome applyClassic(const QString &path)
         }
     }
 
-    if (!shownPath.isEmpty() && shownPath != path)
-        hyprpaper({QStringLiteral("unload"), shownPath});
-    shownPath = path;
+    unloadAllBut({path});
+    return WallpaperOutcome::set();
+}
+
+// Each monitor's own picture; the classic hyprpaper has each preloaded first
+// and is read back.
+WallpaperOutcome applyEachMonitor(const QList<std::pair<QString, QString>> &wanted, Dialect dialect)
+{
+    QMutexLocker lock(&shownLock);
+    QStringList pictures;
+    for (const auto &[monitor, path] : wanted) {
+        if (!pictures.contains(path))
+            pictures.append(path);
+    }
+    if (dialect == Dialect::Classic) {
+        for (const QString &path : std::as_const(pictures)) {
+            const ToolResult preload = hyprpaper({QStringLiteral("preload"), path});
+            if (!saidOk(preload))
+                return WallpaperOutcome::failed(explain(preload));
+        }
+    }
+    for (const auto &[monitor, path] : wanted) {
+        const ToolResult set =
+            hyprpaper({QStringLiteral("wallpaper"), monitor + QStringLiteral(",") + path});
+        const bool ok =
+            dialect == Dialect::Wire ? set.ok && !replyOf(set).startsWith(u"error") : saidOk(set);
+        if (!ok)
+            return WallpaperOutcome::failed(explain(set));
+    }
+    if (dialect == Dialect::Wire)
+        return WallpaperOutcome::set();
+    const ToolResult listed = hyprpaper({QStringLiteral("listactive")});
+    if (!listed.ok)
+        return WallpaperOutcome::failed(explain(listed));
+    const QList<Active> active = parseActive(replyOf(listed));
+    for (const auto &[monitor, path] : wanted) {
+        const auto shown = std::find_if(active.cbegin(), active.cend(),
+                                        [&](const Active &a) { return a.monitor == monitor; });
+        if (shown == active.cend() || shown->path != path) {
+            return WallpaperOutcome::failed(failure(
+                QStringLiteral("hyprpaper still shows %1 on %2.")
+                    .arg(shown == active.cend() ? QStringLiteral("another picture") : shown->path,
+                         monitor)));
+        }
+    }
+    unloadAllBut(pictures);
     return WallpaperOutcome::set();
 }
 
 } // namespace
 
 HyprlandWallpaperSetter::HyprlandWallpaperSetter()
-    : ThreadedWallpaperSetter(&HyprlandWallpaperSetter::apply)
+    : ThreadedWallpaperSetter(&HyprlandWallpaperSetter::apply, {},
+                              &HyprlandWallpaperSetter::applyEach)
 {
+}
+
+WallpaperSetter::Monitors HyprlandWallpaperSetter::monitors() const
+{
+    Monitors m;
+    const QList<Monitor> monitors = hyprMonitors();
+    if (monitors.isEmpty()) {
+        m.why = QStringLiteral("Hyprland does not tell its monitors (hyprctl monitors), so it "
+                               "shows one picture on all monitors.");
+        return m;
+    }
+    m.perMonitor = true;
+    m.count = int(monitors.size());
+    return m;
+}
+
+EachOutcome HyprlandWallpaperSetter::applyEach(const QStringList &paths)
+{
+    EachOutcome each;
+    const QList<Monitor> monitors = hyprMonitors();
+    if (monitors.isEmpty()) {
+        each.outcome = apply(paths.first()); // one picture for all
+        return each;
+    }
+    const auto dialect = dialectOfHyprpaper();
+    if (const auto *outcome = std::get_if<WallpaperOutcome>(&dialect)) {
+        each.outcome = *outcome;
+        return each;
+    }
+    QList<std::pair<QString, QString>> wanted;
+    for (qsizetype i = 0; i < monitors.size(); ++i) {
+        const QString &picture = paths.at(i % paths.size());
+        const QString path = QFileInfo(picture).absoluteFilePath();
+        if (const QString why = unfitName(path, std::get<Dialect>(dialect)); !why.isEmpty()) {
+            if (!std::any_of(each.refused.cbegin(), each.refused.cend(),
+                             [&](const auto &r) { return r.first == picture; }))
+                each.refused.append({picture, why});
+            continue; // the monitor keeps its picture
+        }
+        wanted.append({monitors[i].name, path});
+    }
+    if (wanted.isEmpty()) {
+        each.outcome = WallpaperOutcome::refused(each.refused.value(0).second);
+        return each;
+    }
+    each.outcome = applyEachMonitor(wanted, std::get<Dialect>(dialect));
+    return each;
 }
 
 QString HyprlandWallpaperSetter::name() const { return QStringLiteral("hyprland"); }
@@ -175,21 +327,14 @@ bool HyprlandWallpaperSetter::canWork()
 
 WallpaperOutcome HyprlandWallpaperSetter::apply(const QString &picture)
 {
-    if (!toolInPath(QStringLiteral("hyprctl")))
-        return WallpaperOutcome::failed(failure(
-            QStringLiteral("hyprctl is not installed. Install the hyprland package.")));
-
     // hyprpaper resolves no relative path, and an absolute one never starts
     // with a dash that hyprctl would take for an option.
     const QString path = QFileInfo(picture).absoluteFilePath();
 
-    // A question that changes nothing tells which hyprpaper answers.
-    const ToolResult probe = hyprpaper({QStringLiteral("listactive")});
-    Dialect dialect = Dialect::Classic;
-    if (replyOf(probe).contains(u"Unknown hyprpaper request"))
-        dialect = Dialect::Wire;
-    else if (!probe.ok)
-        return WallpaperOutcome::failed(explain(probe));
+    const auto asked = dialectOfHyprpaper();
+    if (const auto *outcome = std::get_if<WallpaperOutcome>(&asked))
+        return *outcome;
+    const Dialect dialect = std::get<Dialect>(asked);
 
     if (const QString why = unfitName(path, dialect); !why.isEmpty())
         return WallpaperOutcome::refused(why);

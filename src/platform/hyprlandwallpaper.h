@@ -18,16 +18,22 @@ namespace vellicor::platform {
 // expression). Neither are names holding "/--batch" or "/instances": hyprctl
 // looks for those words anywhere in its joined arguments and would run them
 // as its own commands.
+//
+// A picture per monitor goes as "wallpaper NAME,<path>" for each monitor
+// that "hyprctl monitors -j" lists, left to right, then top to bottom.
+// Hyprland has no primary monitor: the leftmost counts as the primary one.
 class HyprlandWallpaperSetter final : public ThreadedWallpaperSetter {
 public:
     HyprlandWallpaperSetter();
 
     QString name() const override;
+    Monitors monitors() const override;
     // Whether it can work here: hyprctl in PATH inside a Hyprland session.
     static bool canWork();
 
 private:
     static WallpaperOutcome apply(const QString &path);
+    static EachOutcome applyEach(const QStringList &paths);
 };
 
 } // namespace vellicor::platform

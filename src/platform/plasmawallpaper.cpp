@@ -6,10 +6,14 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace vellicor::platform {
 
@@ -76,7 +80,29 @@ QString dbusFailure(const QDBusMessage &reply)
 
 } // namespace
 
-PlasmaWallpaperSetter::PlasmaWallpaperSetter() : ThreadedWallpaperSetter(&PlasmaWallpaperSetter::apply) {}
+PlasmaWallpaperSetter::PlasmaWallpaperSetter()
+    : ThreadedWallpaperSetter(&PlasmaWallpaperSetter::apply, {}, &PlasmaWallpaperSetter::applyEach)
+{
+}
+
+WallpaperSetter::Monitors PlasmaWallpaperSetter::monitors() const
+{
+    Monitors m;
+    QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.isEmpty()) {
+        m.why = QStringLiteral("KDE Plasma shows one picture on all monitors here: no screen is "
+                               "known.");
+        return m;
+    }
+    std::stable_sort(screens.begin(), screens.end(), [](QScreen *a, QScreen *b) {
+        const QRect ga = a->geometry(), gb = b->geometry();
+        return ga.x() != gb.x() ? ga.x() < gb.x() : ga.y() < gb.y();
+    });
+    m.perMonitor = true;
+    m.count = int(screens.size());
+    m.primary = std::max(0, int(screens.indexOf(QGuiApplication::primaryScreen())));
+    return m;
+}
 
 QString PlasmaWallpaperSetter::name() const { return QStringLiteral("plasma"); }
 
@@ -114,7 +140,63 @@ QString PlasmaWallpaperSetter::script(const QString &imageUrl)
     return body.arg(stringLiteral(imageUrl));
 }
 
+QString PlasmaWallpaperSetter::scriptEach(const QStringList &imageUrls)
+{
+    static const QString body = QStringLiteral(R"js(
+(function (pictures) {
+    var images = [];
+    var wanted = [];
+    var others = [];
+    var all = desktops();
+    var screens = [];
+    for (var i = 0; i < all.length; ++i) {
+        if (all[i].screen >= 0 && screens.indexOf(all[i].screen) < 0)
+            screens.push(all[i].screen);
+    }
+    screens.sort(function (a, b) {
+        var ga = screenGeometry(a);
+        var gb = screenGeometry(b);
+        return ga.x != gb.x ? ga.x - gb.x : ga.y - gb.y;
+    });
+    for (var j = 0; j < all.length; ++j) {
+        var d = all[j];
+        if (d.wallpaperPlugin != "org.kde.image") {
+            others.push(String(d.wallpaperPlugin));
+            continue;
+        }
+        var place = screens.indexOf(d.screen);
+        if (place < 0)
+            continue;
+        var image = pictures[place % pictures.length];
+        d.currentConfigGroup = ["Wallpaper", "org.kde.image", "General"];
+        d.writeConfig("Image", image);
+        images.push(String(d.readConfig("Image")));
+        wanted.push(image);
+    }
+    print(JSON.stringify({images: images, wanted: wanted, others: others}));
+})([%1]);
+)js");
+    QStringList literals;
+    for (const QString &url : imageUrls)
+        literals.append(stringLiteral(url));
+    return body.arg(literals.join(QStringLiteral(", ")));
+}
+
+EachOutcome PlasmaWallpaperSetter::applyEach(const QStringList &paths)
+{
+    QStringList urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString());
+    return {run(scriptEach(urls), urls.first()), {}};
+}
+
 WallpaperOutcome PlasmaWallpaperSetter::apply(const QString &path)
+{
+    const QString url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
+    return run(script(url), url);
+}
+
+WallpaperOutcome PlasmaWallpaperSetter::run(const QString &script, const QString &url)
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -122,13 +204,12 @@ WallpaperOutcome PlasmaWallpaperSetter::apply(const QString &path)
             QStringLiteral("there is no D-Bus session bus to reach the Plasma shell through.")));
     }
 
-    const QString url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
     QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/PlasmaShell"),
                                                        QStringLiteral("org.kde.PlasmaShell"),
                                                        QStringLiteral("evaluateScript"));
     // A session without a running shell must not get one started by us.
     call.setAutoStartService(false);
-    call << script(url);
+    call << script;
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)
         return WallpaperOutcome::failed(dbusFailure(reply));
@@ -158,12 +239,15 @@ WallpaperOutcome PlasmaWallpaperSetter::apply(const QString &path)
                            "Desktop and Wallpaper).")
                 .arg(others.join(QStringLiteral(", ")))));
     }
-    for (const QJsonValue &image : images) {
-        if (image.toString() != url) {
+    // Each desktop's own picture where the script names it, else the one for all.
+    const QJsonArray wanted = result.value(QLatin1String("wanted")).toArray();
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        const QString expected = i < wanted.size() ? wanted.at(i).toString() : url;
+        if (images.at(i).toString() != expected) {
             return WallpaperOutcome::failed(
                 failure(QStringLiteral("a desktop still holds another picture after the change "
                                        "(%1 instead of %2).")
-                            .arg(shortened(image.toString()), url)));
+                            .arg(shortened(images.at(i).toString()), expected)));
         }
     }
     return WallpaperOutcome::set();

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include <algorithm>
+
 namespace vellicor::platform::sway {
 
 namespace {
@@ -21,6 +23,7 @@ constexpr int readBackMs = 5000;
 struct Shown {
     qint64 pid = 0;
     QList<QByteArray> images; // the picture of each "-o" output entry; empty for a colour
+    QList<QByteArray> outputs; // the output each of images is for ("*" for every one)
 };
 
 // The swaybg processes of this Sway: those of this user that inherited its
@@ -41,6 +44,7 @@ QList<Shown> swaybgsOf(const QString &socket)
         // output. An entry without picture or colour is left out, as swaybg
         // does.
         struct Entry {
+            QByteArray output = "*";
             QByteArray image;
             bool drawn = false;
         };
@@ -48,17 +52,20 @@ QList<Shown> swaybgsOf(const QString &socket)
         for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
             const QByteArray &option = args[i];
             if (option == "-o" || option == "--output") {
-                entries.append(Entry{});
+                entries.append(Entry{args[i + 1], {}, false});
             } else if (option == "-i" || option == "--image") {
-                entries.last() = {args[i + 1], true};
+                entries.last().image = args[i + 1];
+                entries.last().drawn = true;
             } else if (option == "-c" || option == "--color") {
                 entries.last().drawn = true;
             }
         }
-        Shown shown{pid, {}};
+        Shown shown{pid, {}, {}};
         for (const Entry &e : entries) {
-            if (e.drawn)
+            if (e.drawn) {
                 shown.images.append(e.image);
+                shown.outputs.append(e.output);
+            }
         }
         found.append(shown);
     }
@@ -81,7 +88,122 @@ QString differs(const QList<Shown> &swaybgs, const QByteArray &path)
     return {};
 }
 
+// What shows on the output in place of the picture; empty when it shows.
+QString differsOn(const QList<Shown> &swaybgs, const QByteArray &output, const QByteArray &path)
+{
+    for (const Shown &s : swaybgs) {
+        const qsizetype at = s.outputs.indexOf(output);
+        if (at < 0)
+            return QStringLiteral("Sway's background for every output");
+        if (s.images[at] != path) {
+            return s.images[at].isEmpty()
+                       ? QStringLiteral("a plain colour")
+                       : QStringLiteral("\"%1\"").arg(QFile::decodeName(s.images[at]));
+        }
+    }
+    return {};
+}
+
+// An output's name as a command argument: the names Sway gives (a connector,
+// "HEADLESS-1") need no quoting; any other is not passed on.
+bool plainName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_' && c != u'.')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QList<Output> activeOutputs(const QString &socket)
+{
+    const Answer answer = request(socket, Message::GetOutputs, {});
+    QList<Output> outputs;
+    if (!answer.ok)
+        return outputs;
+    for (const QJsonValue &value : QJsonDocument::fromJson(answer.payload).array()) {
+        const QJsonObject o = value.toObject();
+        if (!o.value(u"active").toBool())
+            continue;
+        const QJsonObject rect = o.value(u"rect").toObject();
+        outputs.append({o.value(u"name").toString(),
+                        QRect(rect.value(u"x").toInt(), rect.value(u"y").toInt(),
+                              rect.value(u"width").toInt(), rect.value(u"height").toInt())});
+    }
+    std::stable_sort(outputs.begin(), outputs.end(), [](const Output &a, const Output &b) {
+        return a.place.x() != b.place.x() ? a.place.x() < b.place.x() : a.place.y() < b.place.y();
+    });
+    return outputs;
+}
+
+WallpaperOutcome setBackgrounds(const QString &socket, const OutputPictures &pictures)
+{
+    QByteArray commands;
+    for (const auto &[output, path] : pictures) {
+        const QByteArray argument = commandArgument(path);
+        if (argument.isEmpty())
+            return WallpaperOutcome::refused(QStringLiteral(
+                "Sway cannot take a picture whose name holds a line break. Rename it."));
+        if (!plainName(output)) {
+            return WallpaperOutcome::failed(failure(
+                QStringLiteral("Vellicor cannot name the output \"%1\" to Sway.").arg(output)));
+        }
+        if (!commands.isEmpty())
+            commands += "; ";
+        commands += "output " + output.toUtf8() + " bg " + argument + " fill";
+    }
+    const Answer answer = request(socket, Message::RunCommand, commands);
+    if (!answer.ok)
+        return WallpaperOutcome::failed(failure(answer.error + u'.'));
+    const QJsonArray results = QJsonDocument::fromJson(answer.payload).array();
+    if (results.isEmpty())
+        return WallpaperOutcome::failed(failure(QStringLiteral("Sway gave no answer.")));
+    for (const QJsonValue &result : results) {
+        const QJsonObject o = result.toObject();
+        if (!o.value(u"success").toBool()) {
+            return WallpaperOutcome::failed(
+                failure(QStringLiteral("Sway said: %1").arg(o.value(u"error").toString())));
+        }
+    }
+    return WallpaperOutcome::set();
+}
+
+WallpaperOutcome readBack(const QString &socket, const OutputPictures &pictures)
+{
+    const QDeadlineTimer deadline(readBackMs);
+    QList<Shown> swaybgs;
+    QString other;
+    QString where;
+    for (;;) {
+        swaybgs = swaybgsOf(socket);
+        other.clear();
+        for (const auto &[output, path] : pictures) {
+            other = differsOn(swaybgs, output.toUtf8(), QFile::encodeName(path));
+            where = output;
+            if (!other.isEmpty())
+                break;
+        }
+        if ((!swaybgs.isEmpty() && other.isEmpty()) || deadline.hasExpired())
+            break;
+        QThread::msleep(50);
+    }
+    if (swaybgs.isEmpty()) {
+        return WallpaperOutcome::failed(failure(QStringLiteral(
+            "Sway took the pictures, but runs no swaybg to draw them. Install the swaybg "
+            "package, and check that the Sway configuration does not turn it off with "
+            "swaybg_command.")));
+    }
+    if (!other.isEmpty()) {
+        return WallpaperOutcome::failed(
+            failure(QStringLiteral("Sway took the pictures, but a swaybg still shows %1 on %2.")
+                        .arg(other, where)));
+    }
+    return WallpaperOutcome::set();
+}
 
 QString failure(const QString &what)
 {

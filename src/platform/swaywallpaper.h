@@ -2,7 +2,10 @@
 
 #include "wallpaperworker.h"
 
+#include <QList>
+#include <QRect>
 #include <QString>
+#include <utility>
 
 // The wallpaper on Sway, through its IPC: "output * bg <picture> fill" sets
 // the background of every output, over the one Sway's configuration names,
@@ -17,6 +20,25 @@ WallpaperOutcome setBackground(const QString &socket, const QString &path);
 // Waits until the swaybg that Sway runs shows the picture on every output,
 // as its arguments tell; a failure names what shows instead.
 WallpaperOutcome readBack(const QString &socket, const QString &path);
+
+// An output that shows a picture, by Sway's name for it ("HDMI-A-1").
+struct Output {
+    QString name;
+    QRect place;
+};
+
+// Sway's active outputs, left to right, then top to bottom; nothing when
+// Sway cannot be asked.
+QList<Output> activeOutputs(const QString &socket);
+
+// A picture (an absolute path) for each output named.
+using OutputPictures = QList<std::pair<QString, QString>>;
+
+// Tells Sway to show each picture on its output: "output NAME bg PICTURE fill".
+WallpaperOutcome setBackgrounds(const QString &socket, const OutputPictures &pictures);
+
+// Waits until the swaybg that Sway runs shows each picture on its output.
+WallpaperOutcome readBack(const QString &socket, const OutputPictures &pictures);
 
 // "The wallpaper could not be set on Sway: " and what.
 QString failure(const QString &what);

@@ -110,6 +110,22 @@ QString knownNames()
 
 QString NullWallpaperSetter::name() const { return QStringLiteral("none"); }
 
+WallpaperSetter::Monitors WallpaperSetter::monitors() const
+{
+    Monitors m;
+    m.why = onePictureForAll(name());
+    return m;
+}
+
+QString onePictureForAll(const QString &setterName)
+{
+    const std::optional<B> backend = backendNamed(setterName);
+    if (!backend || *backend == B::None)
+        return QStringLiteral("This desktop shows one picture on all monitors.");
+    return QStringLiteral("%1 shows one picture on all monitors.")
+        .arg(QLatin1String(describe(*backend).desktop));
+}
+
 const BackendDescription &describe(WallpaperBackend backend)
 {
     for (const BackendDescription &d : descriptions) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,29 @@ public:
     virtual void prefetchWallpaper([[maybe_unused]] const QString &path) {}
     // A short name of the backend ("x11", "gnome", "none"), for diagnostics.
     virtual QString name() const = 0;
+
+    // The monitors connected now, as setWallpapers takes them: left to right,
+    // then top to bottom. A desktop that holds one picture for all monitors
+    // says so (perMonitor false) and why, in words for the user.
+    struct Monitors {
+        bool perMonitor = false;
+        int count = 1;
+        int primary = 0; // the primary monitor's place in that order
+        QString why;     // why there cannot be a picture per monitor; empty when there can
+    };
+    // Asks the desktop, on the calling thread; by default one picture for all.
+    virtual Monitors monitors() const;
+    // A picture for each monitor, in the order monitors() gives; a list
+    // shorter than the monitors is used again from its start. Returns at
+    // once. By default the first picture is set on all monitors.
+    virtual void setWallpapers(const QStringList &paths)
+    {
+        if (!paths.isEmpty())
+            setWallpaper(paths.first());
+    }
+    // The pictures per monitor likely to follow, as prefetchWallpaper; by
+    // default nothing is done.
+    virtual void prefetchWallpapers([[maybe_unused]] const QStringList &paths) {}
 
     // Told the path of a picture that did not become the wallpaper because it
     // was refused (its decode would take more memory than the screen
@@ -84,6 +108,10 @@ struct BackendDescription {
     const char *needs;   // what must be installed or running, for the user
 };
 const BackendDescription &describe(WallpaperBackend backend);
+
+// Why a desktop holds one picture for all monitors, for the user:
+// "GNOME shows one picture on all monitors." (the backend named as name() does).
+QString onePictureForAll(const QString &setterName);
 
 // The environment values that tell the running session apart.
 struct SessionEnvironment {

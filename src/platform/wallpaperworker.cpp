@@ -6,8 +6,10 @@ Q_LOGGING_CATEGORY(lcWallpaper, "vellicor.wallpaper")
 
 namespace vellicor::platform {
 
-LatestPictureWorker::LatestPictureWorker(Job job, Prepare prepare)
-    : m_job(std::move(job)), m_prepare(std::move(prepare))
+LatestPictureWorker::LatestPictureWorker(Job job, Prepare prepare, JobEach jobEach,
+                                         PrepareEach prepareEach)
+    : m_job(std::move(job)), m_prepare(std::move(prepare)), m_jobEach(std::move(jobEach)),
+      m_prepareEach(std::move(prepareEach))
 {
 }
 
@@ -36,9 +38,16 @@ void LatestPictureWorker::startThread()
 
 void LatestPictureWorker::request(const QString &path)
 {
+    requestEach(QStringList{path});
+}
+
+void LatestPictureWorker::requestEach(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
     {
         std::lock_guard lock(m_mutex);
-        m_pending = path;
+        m_pending = paths;
         startThread();
     }
     m_changed.notify_all();
@@ -46,11 +55,16 @@ void LatestPictureWorker::request(const QString &path)
 
 void LatestPictureWorker::prepare(const QString &path)
 {
-    if (!m_prepare)
+    prepareEach(QStringList{path});
+}
+
+void LatestPictureWorker::prepareEach(const QStringList &paths)
+{
+    if (paths.isEmpty() || !(paths.size() > 1 ? bool(m_prepareEach) : bool(m_prepare)))
         return;
     {
         std::lock_guard lock(m_mutex);
-        m_toPrepare = path;
+        m_toPrepare = paths;
         startThread();
     }
     m_changed.notify_all();
@@ -75,7 +89,7 @@ void LatestPictureWorker::run()
     for (;;) {
         m_changed.wait(lock, [this] { return m_pending || m_toPrepare || m_stopping; });
         if (m_pending) {
-            const QString path = std::move(*m_pending);
+            const QStringList paths = std::move(*m_pending);
             m_pending.reset();
             m_busy = true;
             lock.unlock();
@@ -83,16 +97,19 @@ void LatestPictureWorker::run()
             // mapped on their own and unmapped as a whole, and what glibc
             // keeps of the rest (below its trim threshold) serves the next
             // picture without page faults.
-            const bool ok = m_job(path);
+            const bool ok = paths.size() > 1 && m_jobEach ? m_jobEach(paths) : m_job(paths.first());
             lock.lock();
             m_busy = false;
             m_lastSucceeded = ok;
         } else if (m_toPrepare && !m_stopping) {
-            const QString path = std::move(*m_toPrepare);
+            const QStringList paths = std::move(*m_toPrepare);
             m_toPrepare.reset();
             m_busy = true;
             lock.unlock();
-            m_prepare(path);
+            if (paths.size() > 1)
+                m_prepareEach(paths);
+            else
+                m_prepare(paths.first());
             lock.lock();
             m_busy = false;
         } else {
@@ -112,10 +129,24 @@ QString coverStyleNote(const QString &desktop, const QString &before, const QStr
         .arg(desktop, before, after);
 }
 
-ThreadedWallpaperSetter::ThreadedWallpaperSetter(Apply apply, Prepare prepare)
-    : m_worker([this, apply = std::move(apply)](const QString &path) { return run(apply, path); },
-               std::move(prepare))
+ThreadedWallpaperSetter::ThreadedWallpaperSetter(Apply apply, Prepare prepare, ApplyEach applyEach,
+                                                 PrepareEach prepareEach)
+    : m_hasApplyEach(bool(applyEach)),
+      m_worker([this, apply = std::move(apply)](const QString &path) { return run(apply, path); },
+               std::move(prepare),
+               [this, applyEach = std::move(applyEach)](const QStringList &paths) {
+                   return runEach(applyEach, paths);
+               },
+               std::move(prepareEach))
 {
+}
+
+void ThreadedWallpaperSetter::setWallpapers(const QStringList &paths)
+{
+    if (m_hasApplyEach)
+        m_worker.requestEach(paths);
+    else
+        WallpaperSetter::setWallpapers(paths);
 }
 
 void ThreadedWallpaperSetter::setRefusalHandler(RefusalHandler handler)
@@ -139,6 +170,28 @@ void ThreadedWallpaperSetter::setNoteHandler(NoteHandler handler)
 bool ThreadedWallpaperSetter::run(const Apply &apply, const QString &path)
 {
     const WallpaperOutcome outcome = apply(path);
+    tell(outcome, path);
+    return outcome.kind == WallpaperOutcome::Kind::Set;
+}
+
+bool ThreadedWallpaperSetter::runEach(const ApplyEach &applyEach, const QStringList &paths)
+{
+    const EachOutcome each = applyEach(paths);
+    {
+        std::lock_guard lock(m_handlerMutex);
+        if (m_refusalHandler) {
+            for (const auto &[path, why] : each.refused)
+                m_refusalHandler(path, why);
+        }
+    }
+    // A refusal of the whole is one of those told above, where there are any.
+    if (each.outcome.kind != WallpaperOutcome::Kind::Refused || each.refused.isEmpty())
+        tell(each.outcome, paths.first());
+    return each.outcome.kind == WallpaperOutcome::Kind::Set;
+}
+
+void ThreadedWallpaperSetter::tell(const WallpaperOutcome &outcome, const QString &path)
+{
     if (outcome.kind == WallpaperOutcome::Kind::Failed)
         qCWarning(lcWallpaper).noquote() << outcome.why;
     // Under the lock, so that a handler that has been replaced is never
@@ -152,7 +205,6 @@ bool ThreadedWallpaperSetter::run(const Apply &apply, const QString &path)
     } else if (m_statusHandler) {
         m_statusHandler(outcome.why);
     }
-    return outcome.kind == WallpaperOutcome::Kind::Set;
 }
 
 } // namespace vellicor::platform

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <condition_variable>
@@ -28,8 +29,13 @@ public:
     using Job = std::function<bool(const QString &path)>;
     // Gets a picture ready that is likely to be requested next.
     using Prepare = std::function<void(const QString &path)>;
+    // Applies a picture per monitor; returns whether they were applied.
+    using JobEach = std::function<bool(const QStringList &paths)>;
+    // Gets a picture per monitor ready that is likely to be requested next.
+    using PrepareEach = std::function<void(const QStringList &paths)>;
 
-    explicit LatestPictureWorker(Job job, Prepare prepare = {});
+    explicit LatestPictureWorker(Job job, Prepare prepare = {}, JobEach jobEach = {},
+                                 PrepareEach prepareEach = {});
     // Lets the job in flight and the newest waiting request finish.
     ~LatestPictureWorker();
     LatestPictureWorker(const LatestPictureWorker &) = delete;
@@ -37,9 +43,15 @@ public:
 
     // Returns at once.
     void request(const QString &path);
+    // Returns at once; a picture per monitor, for the JobEach function (the
+    // first picture alone for the Job without one). Replaces any waiting request.
+    void requestEach(const QStringList &paths);
     // Returns at once. The preparation runs when no request waits; a newer
     // one replaces it. Nothing happens without a Prepare function.
     void prepare(const QString &path);
+    // The same for a picture per monitor; nothing happens without a
+    // PrepareEach function.
+    void prepareEach(const QStringList &paths);
 
     // Blocks until no job or preparation runs and none waits; false when the
     // time ran out.
@@ -53,10 +65,13 @@ private:
 
     Job m_job;
     Prepare m_prepare;
+    JobEach m_jobEach;
+    PrepareEach m_prepareEach;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::optional<QString> m_pending;
-    std::optional<QString> m_toPrepare;
+    // One path for the Job, or more for the JobEach function.
+    std::optional<QStringList> m_pending;
+    std::optional<QStringList> m_toPrepare; // as m_pending
     bool m_busy = false;
     bool m_stopping = false;
     bool m_lastSucceeded = false;
@@ -79,6 +94,13 @@ struct WallpaperOutcome {
     static WallpaperOutcome failed(const QString &why) { return {Kind::Failed, why, {}}; }
 };
 
+// What became of a picture per monitor: the outcome of the whole, and the
+// pictures refused on the way with why (their monitors were left black).
+struct EachOutcome {
+    WallpaperOutcome outcome;
+    QList<std::pair<QString, QString>> refused;
+};
+
 // The note for the user when a backend replaced a desktop's picture style
 // that showed no picture with one that covers the screen, as Vellicor's own
 // X11 wallpaper does: "GNOME showed no wallpaper picture: ...".
@@ -91,6 +113,10 @@ class ThreadedWallpaperSetter : public WallpaperSetter {
 public:
     void setWallpaper(const QString &path) override { m_worker.request(path); }
     void prefetchWallpaper(const QString &path) override { m_worker.prepare(path); }
+    // Through the ApplyEach function where the setter has one, else the first
+    // picture on all monitors.
+    void setWallpapers(const QStringList &paths) override;
+    void prefetchWallpapers(const QStringList &paths) override { m_worker.prepareEach(paths); }
     // Once they return, the previous handler is neither running nor called
     // again, so its owner may go. A handler therefore must not wait on the
     // thread that replaces it, nor replace itself.
@@ -113,10 +139,19 @@ protected:
     // Gets the picture likely to come next ready on the worker thread, in
     // the time before it is due; its failures are left for Apply to tell.
     using Prepare = LatestPictureWorker::Prepare;
-    explicit ThreadedWallpaperSetter(Apply apply, Prepare prepare = {});
+    // Applies a picture per monitor on the worker thread.
+    using ApplyEach = std::function<EachOutcome(const QStringList &paths)>;
+    // Gets a picture per monitor ready on the worker thread.
+    using PrepareEach = LatestPictureWorker::PrepareEach;
+    explicit ThreadedWallpaperSetter(Apply apply, Prepare prepare = {}, ApplyEach applyEach = {},
+                                     PrepareEach prepareEach = {});
 
 private:
     bool run(const Apply &apply, const QString &path);
+    bool runEach(const ApplyEach &applyEach, const QStringList &paths);
+    void tell(const WallpaperOutcome &outcome, const QString &path);
+
+    bool m_hasApplyEach = false;
 
     std::mutex m_handlerMutex;
     RefusalHandler m_refusalHandler;

@@ -189,8 +189,62 @@ WallpaperOutcome applyWithSwaybg(const QString &path)
 } // namespace
 
 WlrootsWallpaperSetter::WlrootsWallpaperSetter()
-    : ThreadedWallpaperSetter(&WlrootsWallpaperSetter::apply)
+    : ThreadedWallpaperSetter(&WlrootsWallpaperSetter::apply, {},
+                              &WlrootsWallpaperSetter::applyEach)
 {
+}
+
+WallpaperSetter::Monitors WlrootsWallpaperSetter::monitors() const
+{
+    Monitors m;
+    const QString socket = sway::socketPath();
+    if (socket.isEmpty()) {
+        m.why = QStringLiteral("This desktop shows one picture on all monitors: without Sway's "
+                               "IPC, swaybg draws one picture on every output.");
+        return m;
+    }
+    const QList<sway::Output> outputs = sway::activeOutputs(socket);
+    if (outputs.isEmpty()) {
+        m.why = QStringLiteral("Sway does not tell its outputs, so it shows one picture on all "
+                               "monitors.");
+        return m;
+    }
+    m.perMonitor = true;
+    m.count = int(outputs.size());
+    return m;
+}
+
+EachOutcome WlrootsWallpaperSetter::applyEach(const QStringList &pictures)
+{
+    EachOutcome each;
+    const QString socket = sway::socketPath();
+    const QList<sway::Output> outputs =
+        socket.isEmpty() ? QList<sway::Output>() : sway::activeOutputs(socket);
+    if (outputs.isEmpty()) {
+        each.outcome = apply(pictures.first()); // one picture for all
+        return each;
+    }
+    sway::OutputPictures wanted;
+    for (qsizetype i = 0; i < outputs.size(); ++i) {
+        const QString path = QFileInfo(pictures.at(i % pictures.size())).absoluteFilePath();
+        if (QFile file(path); !file.open(QIODevice::ReadOnly)) {
+            each.refused.append(
+                {pictures.at(i % pictures.size()),
+                 QStringLiteral("it cannot be read (%1).").arg(file.errorString())});
+            continue;
+        }
+        wanted.append({outputs[i].name, path});
+    }
+    if (wanted.isEmpty()) {
+        each.outcome = WallpaperOutcome::refused(each.refused.value(0).second);
+        return each;
+    }
+    each.outcome = sway::setBackgrounds(socket, wanted);
+    if (each.outcome.kind != WallpaperOutcome::Kind::Set)
+        return each;
+    handOver({});
+    each.outcome = sway::readBack(socket, wanted);
+    return each;
 }
 
 QString WlrootsWallpaperSetter::name() const { return QStringLiteral("wlroots"); }

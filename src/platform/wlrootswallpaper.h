@@ -22,17 +22,24 @@ namespace vellicor::platform {
 // memory and in $XDG_RUNTIME_DIR/vellicor-swaybg.pid, so that a Vellicor
 // started again ends the one left behind. A process is ended only while it
 // still is that swaybg: never another one that took its number.
+//
+// A picture per monitor is set through Sway's IPC only ("output NAME bg
+// <picture> fill" for each output, left to right); where swaybg alone draws,
+// there is one picture for all outputs. Sway has no primary output: the
+// leftmost counts as the primary one.
 class WlrootsWallpaperSetter final : public ThreadedWallpaperSetter {
 public:
     WlrootsWallpaperSetter();
 
     QString name() const override;
+    Monitors monitors() const override;
     // Whether it can work here: Sway's IPC socket, or swaybg in PATH and a
     // Wayland display.
     static bool canWork();
 
 private:
     static WallpaperOutcome apply(const QString &path);
+    static EachOutcome applyEach(const QStringList &paths);
 };
 
 } // namespace vellicor::platform

@@ -4,6 +4,7 @@
 #include "xcbhandles.h"
 
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -215,7 +216,7 @@ Reply<T> takeReply(T *reply, xcb_generic_error_t *error)
 
 // RandR 1.5's active monitors: one per lit output, unless a monitor defined
 // by the user (xrandr --setmonitor) takes the output or stands on its own.
-QList<QRect> randrMonitors(xcb_connection_t *c, xcb_window_t root)
+QList<QRect> randrMonitors(xcb_connection_t *c, xcb_window_t root, QRect *primary = nullptr)
 {
     xcb_generic_error_t *error = nullptr;
     const auto reply = takeReply(
@@ -224,8 +225,11 @@ QList<QRect> randrMonitors(xcb_connection_t *c, xcb_window_t root)
     if (!reply)
         return monitors;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
-         xcb_randr_monitor_info_next(&it))
+         xcb_randr_monitor_info_next(&it)) {
         monitors.append(QRect(it.data->x, it.data->y, it.data->width, it.data->height));
+        if (primary && it.data->primary)
+            *primary = monitors.last();
+    }
     return monitors;
 }
 
@@ -276,7 +280,7 @@ QList<QRect> randrCrtcs(xcb_connection_t *c, xcb_window_t root, bool current)
 // screen where it cannot tell. Larger ones come first, so that a monitor
 // defined inside another one (a wide panel split in two) is drawn over it
 // and shows a picture of its own.
-QList<QRect> monitorsOf(xcb_connection_t *c, const xcb_screen_t *screen)
+QList<QRect> monitorsOf(xcb_connection_t *c, const xcb_screen_t *screen, QRect *primary = nullptr)
 {
     QList<QRect> monitors;
     const xcb_query_extension_reply_t *randr = xcb_get_extension_data(c, &xcb_randr_id);
@@ -286,7 +290,7 @@ QList<QRect> monitorsOf(xcb_connection_t *c, const xcb_screen_t *screen)
             xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), &error), error);
         const int v = version ? int(version->major_version * 100 + version->minor_version) : 0;
         if (v >= 105)
-            monitors = randrMonitors(c, screen->root);
+            monitors = randrMonitors(c, screen->root, primary);
         if (monitors.isEmpty() && v >= 102)
             monitors = randrCrtcs(c, screen->root, v >= 103);
     }
@@ -487,12 +491,23 @@ struct FileStamp {
     }
 };
 
+// The monitors as a picture per monitor takes them: left to right, then top
+// to bottom.
+QList<QRect> inReadingOrder(QList<QRect> monitors)
+{
+    std::stable_sort(monitors.begin(), monitors.end(), [](const QRect &a, const QRect &b) {
+        return a.x() != b.x() ? a.x() < b.x() : a.y() < b.y();
+    });
+    return monitors;
+}
+
 // The display as this setter draws on it.
 struct Display {
     Connection connection;
     const xcb_screen_t *screen = nullptr;
     PixelFormat format;
-    QList<QRect> monitors;
+    QList<QRect> monitors; // larger ones first, the order they are drawn in
+    QRect primary;         // the primary monitor, where RandR names one
 };
 
 std::variant<Display, WallpaperOutcome> openDisplay()
@@ -518,7 +533,7 @@ std::variant<Display, WallpaperOutcome> openDisplay()
             "cannot draw in (it draws in 16 and 24 bits)."));
     }
     d.format = *format;
-    d.monitors = monitorsOf(c, d.screen);
+    d.monitors = monitorsOf(c, d.screen, &d.primary);
     return d;
 }
 
@@ -550,6 +565,63 @@ QList<Placed> render(const QString &path, const QList<QRect> &monitors,
     return pictures;
 }
 
+// Each monitor's picture of paths (taken left to right, then top to bottom,
+// again from the first when there are fewer) scaled to cover it, in drawing
+// order (larger monitors first). A picture that cannot be decoded is added
+// to refused, and its monitors are left out. Pictures to be held until a
+// later change own their pixels.
+QList<Placed> renderEach(const QStringList &paths, const Display &d,
+                         QList<std::pair<QString, QString>> *refused, bool held = false)
+{
+    // The picture of each monitor in drawing order (larger ones first), from
+    // its place left to right, then top to bottom.
+    QList<int> byPlace(d.monitors.size());
+    for (qsizetype k = 0; k < byPlace.size(); ++k)
+        byPlace[k] = int(k);
+    std::stable_sort(byPlace.begin(), byPlace.end(), [&](int a, int b) {
+        const QRect &ra = d.monitors.at(a), &rb = d.monitors.at(b);
+        return ra.x() != rb.x() ? ra.x() < rb.x() : ra.y() < rb.y();
+    });
+    QStringList pathOf(d.monitors.size());
+    for (qsizetype place = 0; place < byPlace.size(); ++place)
+        pathOf[byPlace[place]] = paths.at(place % paths.size());
+
+    // Each picture is decoded once, scaled to cover each of its monitors.
+    struct Decoded {
+        QList<QSize> sizes;
+        QList<QImage> covering; // empty when refused
+    };
+    QHash<QString, Decoded> decoded;
+    for (const QString &path : std::as_const(pathOf)) {
+        if (decoded.contains(path))
+            continue;
+        Decoded &one = decoded[path];
+        for (qsizetype k = 0; k < d.monitors.size(); ++k) {
+            if (pathOf[k] == path && !one.sizes.contains(d.monitors[k].size()))
+                one.sizes.append(d.monitors[k].size());
+        }
+        QString why;
+        one.covering = readCoveringEach(path, one.sizes, &why);
+        if (one.covering.isEmpty())
+            refused->append({path, why});
+        for (QImage &image : one.covering) {
+            image = toServerPixels(image, d.format);
+            if (held)
+                image.detach(); // copies a view's pixels out of what it views
+        }
+    }
+    // In drawing order; a monitor whose picture was refused stays black.
+    QList<Placed> pictures;
+    for (qsizetype k = 0; k < d.monitors.size(); ++k) {
+        const Decoded &one = decoded[pathOf[k]];
+        if (!one.covering.isEmpty()) {
+            pictures.append({d.monitors[k].topLeft(),
+                             one.covering.at(one.sizes.indexOf(d.monitors[k].size()))});
+        }
+    }
+    return pictures;
+}
+
 } // namespace
 
 // The picture decoded ahead of its change, for the monitors and pixel
@@ -562,10 +634,26 @@ struct X11PreparedPicture {
     PixelFormat format;
     QList<Placed> pictures;
 
+    // Or a picture per monitor, decoded ahead for the same monitors and
+    // pixel format; path is empty then.
+    QStringList eachPaths;
+    QList<std::optional<FileStamp>> eachStamps;
+
     bool fits(const QString &p, const Display &d) const
     {
-        return !pictures.isEmpty() && p == path && d.monitors == monitors &&
-               d.format == format && stamp && FileStamp::of(p) == stamp;
+        return !pictures.isEmpty() && eachPaths.isEmpty() && p == path &&
+               d.monitors == monitors && d.format == format && stamp && FileStamp::of(p) == stamp;
+    }
+    bool fitsEach(const QStringList &paths, const Display &d) const
+    {
+        if (pictures.isEmpty() || paths != eachPaths || d.monitors != monitors ||
+            !(d.format == format))
+            return false;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            if (!eachStamps[i] || FileStamp::of(paths[i]) != eachStamps[i])
+                return false;
+        }
+        return true;
     }
 };
 
@@ -579,11 +667,58 @@ X11WallpaperSetter::X11WallpaperSetter(std::shared_ptr<X11PreparedPicture> prepa
           // Both hold the prepared picture: the worker's thread may still run
           // after this object's own members are gone.
           [prepared](const QString &path) { return apply(path, *prepared); },
-          [prepared](const QString &path) { prepare(path, *prepared); })
+          [prepared](const QString &path) { prepare(path, *prepared); },
+          [prepared](const QStringList &paths) { return applyEach(paths, *prepared); },
+          [prepared](const QStringList &paths) { prepareEach(paths, *prepared); })
 {
 }
 
 QString X11WallpaperSetter::name() const { return QStringLiteral("x11"); }
+
+WallpaperSetter::Monitors X11WallpaperSetter::monitors() const
+{
+    Monitors m;
+    auto opened = openDisplay();
+    if (auto *outcome = std::get_if<WallpaperOutcome>(&opened)) {
+        m.why = outcome->why;
+        return m;
+    }
+    const Display &d = std::get<Display>(opened);
+    const QList<QRect> ordered = inReadingOrder(d.monitors);
+    m.perMonitor = true;
+    m.count = int(ordered.size());
+    m.primary = d.primary.isEmpty() ? 0 : std::max(0, int(ordered.indexOf(d.primary)));
+    return m;
+}
+
+EachOutcome X11WallpaperSetter::applyEach(const QStringList &paths, X11PreparedPicture &prepared)
+{
+    EachOutcome each;
+    auto opened = openDisplay();
+    if (auto *outcome = std::get_if<WallpaperOutcome>(&opened)) {
+        each.outcome = *outcome;
+        return each;
+    }
+    Display &d = std::get<Display>(opened);
+    QList<Placed> pictures;
+    {
+        std::lock_guard lock(prepared.mutex);
+        if (prepared.fitsEach(paths, d))
+            pictures = std::move(prepared.pictures);
+        // What was decoded ahead is of no use after this change.
+        prepared.pictures.clear();
+        prepared.eachPaths.clear();
+    }
+    if (pictures.isEmpty())
+        pictures = renderEach(paths, d, &each.refused);
+    if (pictures.isEmpty()) {
+        each.outcome = WallpaperOutcome::refused(each.refused.value(0).second);
+        return each;
+    }
+    const QString why = publish(d.connection.get(), d.screen, pictures, d.format.depth);
+    each.outcome = why.isEmpty() ? WallpaperOutcome::set() : WallpaperOutcome::failed(why);
+    return each;
+}
 
 void X11WallpaperSetter::prepare(const QString &path, X11PreparedPicture &prepared)
 {
@@ -605,6 +740,7 @@ void X11WallpaperSetter::prepare(const QString &path, X11PreparedPicture &prepar
     if (pictures.isEmpty())
         return; // told when the picture is set
     std::lock_guard lock(prepared.mutex);
+    prepared.eachPaths.clear();
     prepared.path = path;
     prepared.stamp = stamp;
     prepared.monitors = d->monitors;
@@ -637,4 +773,37 @@ WallpaperOutcome X11WallpaperSetter::apply(const QString &path, X11PreparedPictu
     return WallpaperOutcome::set();
 }
 
+void X11WallpaperSetter::prepareEach(const QStringList &paths, X11PreparedPicture &prepared)
+{
+    auto opened = openDisplay();
+    auto *d = std::get_if<Display>(&opened);
+    if (!d)
+        return;
+    {
+        std::lock_guard lock(prepared.mutex);
+        if (prepared.fitsEach(paths, *d))
+            return;
+        // One set of pictures at a time is held, never two.
+        prepared.pictures.clear();
+    }
+    // Taken before the decode: a change during it shows as a different stamp.
+    QList<std::optional<FileStamp>> stamps;
+    for (const QString &path : paths)
+        stamps.append(FileStamp::of(path));
+    QList<std::pair<QString, QString>> refused;
+    QList<Placed> pictures = renderEach(paths, *d, &refused, true);
+    // A picture that cannot be decoded is told when the change comes.
+    if (pictures.isEmpty() || !refused.isEmpty())
+        return;
+    std::lock_guard lock(prepared.mutex);
+    prepared.path.clear();
+    prepared.stamp.reset();
+    prepared.eachPaths = paths;
+    prepared.eachStamps = stamps;
+    prepared.monitors = d->monitors;
+    prepared.format = d->format;
+    prepared.pictures = std::move(pictures);
+}
+
 } // namespace vellicor::platform
+

@@ -20,16 +20,22 @@ struct X11PreparedPicture;
 // freed. Decoding, scaling and drawing happen on a worker thread, and the
 // picture told by prefetchWallpaper is decoded there ahead of its change,
 // which then only sends it, unless the file or the monitors changed.
+// setWallpapers draws a picture of its own on each monitor, each scaled to
+// cover its monitor; prefetchWallpapers decodes such a set ahead, holding one
+// picture scaled to each monitor, in place of a single picture.
 class X11WallpaperSetter final : public ThreadedWallpaperSetter {
 public:
     X11WallpaperSetter();
 
     QString name() const override;
+    Monitors monitors() const override;
 
 private:
     explicit X11WallpaperSetter(std::shared_ptr<X11PreparedPicture> prepared);
     static WallpaperOutcome apply(const QString &path, X11PreparedPicture &prepared);
     static void prepare(const QString &path, X11PreparedPicture &prepared);
+    static EachOutcome applyEach(const QStringList &paths, X11PreparedPicture &prepared);
+    static void prepareEach(const QStringList &paths, X11PreparedPicture &prepared);
 };
 
 } // namespace vellicor::platform

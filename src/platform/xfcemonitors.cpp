@@ -42,59 +42,75 @@ std::optional<Output> outputInfo(xcb_connection_t *c, xcb_randr_output_t output,
     return Output{name, connected, connected && info->crtc != XCB_NONE};
 }
 
-// The names GTK 3 gives the monitors; empty when it numbers them instead:
-// without RandR 1.3, or with a driver that predates RandR 1.2 (its one
-// output is called "default").
-QStringList gtkMonitorNames(xcb_connection_t *c, xcb_window_t root)
+struct Placed {
+    xcb_randr_output_t output;
+    QRect place;
+    bool primary;
+};
+
+// The names GTK 3 gives the monitors, into layout; none when it numbers them
+// instead: without RandR 1.3, or with a driver that predates RandR 1.2 (its
+// one output is called "default").
+void readGtkMonitors(xcb_connection_t *c, xcb_window_t root, XfceLayout &layout)
 {
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_randr_id);
     if (!extension || !extension->present)
-        return {};
+        return;
     const Reply<xcb_randr_query_version_reply_t> version(
         xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
     if (!version || (version->major_version == 1 && version->minor_version < 3))
-        return {};
+        return;
     const Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
         xcb_randr_get_screen_resources_current_reply(
             c, xcb_randr_get_screen_resources_current(c, root), nullptr));
     if (!resources)
-        return {};
+        return;
     const xcb_timestamp_t timestamp = resources->config_timestamp;
 
     // RandR 1.5: a monitor by its first output; a monitor without one, or
     // whose output is not connected, is left out, and monitors that share
     // an output are one. Before: the connected outputs that show a picture.
-    QList<xcb_randr_output_t> outputs;
+    QList<Placed> outputs;
     const bool monitors15 = version->major_version > 1 || version->minor_version >= 5;
     if (monitors15) {
         const Reply<xcb_randr_get_monitors_reply_t> monitors(
             xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
         if (!monitors)
-            return {};
+            return;
         for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
              xcb_randr_monitor_info_next(&it)) {
             if (xcb_randr_monitor_info_outputs_length(it.data) > 0)
-                outputs.append(xcb_randr_monitor_info_outputs(it.data)[0]);
+                outputs.append({xcb_randr_monitor_info_outputs(it.data)[0],
+                                QRect(it.data->x, it.data->y, it.data->width, it.data->height),
+                                bool(it.data->primary)});
         }
     } else {
         const xcb_randr_output_t *first =
             xcb_randr_get_screen_resources_current_outputs(resources.get());
-        outputs = QList<xcb_randr_output_t>(
-            first, first + xcb_randr_get_screen_resources_current_outputs_length(resources.get()));
+        const int length = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
+        for (int i = 0; i < length; ++i)
+            outputs.append({first[i], QRect(), false});
     }
 
-    QStringList names;
-    for (const xcb_randr_output_t output : std::as_const(outputs)) {
-        const std::optional<Output> info = outputInfo(c, output, timestamp);
+    XfceLayout found;
+    for (const Placed &output : std::as_const(outputs)) {
+        const std::optional<Output> info = outputInfo(c, output.output, timestamp);
         if (!info)
             continue;
         if (info->name == u"default")
-            return {};
+            return;
         const bool shown = monitors15 ? info->connected : info->showing;
-        if (shown && !info->name.isEmpty() && !names.contains(info->name))
-            names.append(info->name);
+        if (shown && !info->name.isEmpty() && !found.monitors.contains(info->name)) {
+            if (output.primary)
+                found.primary = int(found.monitors.size());
+            found.monitors.append(info->name);
+            found.places.append(output.place);
+        }
     }
-    return names;
+    layout.monitors = found.monitors;
+    layout.primary = found.primary;
+    if (monitors15)
+        layout.places = found.places;
 }
 
 int workspaceCount(xcb_connection_t *c, xcb_window_t root)
@@ -126,12 +142,15 @@ XfceLayout xfceLayout()
         for (; it.rem && screenNumber > 0; --screenNumber)
             xcb_screen_next(&it);
         if (it.rem) {
-            layout.monitors = gtkMonitorNames(c, it.data->root);
+            readGtkMonitors(c, it.data->root, layout);
             layout.workspaces = workspaceCount(c, it.data->root);
         }
     }
-    if (layout.monitors.isEmpty())
+    if (layout.monitors.isEmpty()) {
         layout.monitors = {QStringLiteral("0")};
+        layout.places.clear();
+        layout.primary = -1;
+    }
     return layout;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QStringList>
 
 namespace vellicor::platform {
@@ -12,6 +14,11 @@ struct XfceLayout {
     // the monitor's own name ("xrandr --setmonitor LEFT ..."), and drops
     // spaces and tabs. Without RandR 1.3 xfdesktop numbers them: "0".
     QStringList monitors;
+    // Where each of monitors is on the screen, from RandR 1.5's monitors;
+    // empty where the server cannot tell (then xfdesktop is given one picture
+    // for all). primary: the index of the primary monitor, -1 for none.
+    QList<QRect> places;
+    int primary = -1;
     int workspaces = 1; // _NET_NUMBER_OF_DESKTOPS of the window manager, 1 without one
 };
 

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <optional>
 
 // xfconf is reached over D-Bus rather than through xfconf-query: the path
@@ -117,14 +118,14 @@ void waitForStartingDesktop()
 // the last slash.
 QString workspaceOf(const QString &property) { return property.section(u'/', 0, -2); }
 
-// Whether every property holds the picture now, read back in one call.
-WallpaperOutcome readBack(const QStringList &properties, const QString &file)
+// Whether every property holds its picture now, read back in one call.
+WallpaperOutcome readBack(const QList<std::pair<QString, QString>> &wanted)
 {
     QString problem;
     const std::optional<QVariantMap> now = backdropProperties(&problem);
     if (!now)
         return WallpaperOutcome::failed(problem);
-    for (const QString &property : properties) {
+    for (const auto &[property, file] : wanted) {
         if (now->value(property).toString() != file) {
             return WallpaperOutcome::failed(
                 Failed + QStringLiteral("the setting %1 does not hold the picture after it was "
@@ -135,11 +136,129 @@ WallpaperOutcome readBack(const QStringList &properties, const QString &file)
     return WallpaperOutcome::set();
 }
 
+WallpaperOutcome readBack(const QStringList &properties, const QString &file)
+{
+    QList<std::pair<QString, QString>> wanted;
+    for (const QString &property : properties)
+        wanted.append({property, file});
+    return readBack(wanted);
+}
+
+// The monitors of the layout as setWallpapers takes them: indexes into
+// layout.monitors, left to right, then top to bottom.
+QList<int> inReadingOrder(const XfceLayout &layout)
+{
+    QList<int> order;
+    for (qsizetype i = 0; i < layout.places.size(); ++i)
+        order.append(int(i));
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const QRect &ra = layout.places.at(a), &rb = layout.places.at(b);
+        return ra.x() != rb.x() ? ra.x() < rb.x() : ra.y() < rb.y();
+    });
+    return order;
+}
+
+// "/backdrop/screen0/monitorHDMI-1/workspace0/last-image": "HDMI-1".
+QString monitorOf(const QString &property)
+{
+    const QString part = property.section(u'/', 3, 3);
+    return part.startsWith(u"monitor") ? part.mid(7) : QString();
+}
+
 } // namespace
 
-XfceWallpaperSetter::XfceWallpaperSetter() : ThreadedWallpaperSetter(&XfceWallpaperSetter::apply) {}
+XfceWallpaperSetter::XfceWallpaperSetter()
+    : ThreadedWallpaperSetter(&XfceWallpaperSetter::apply, {}, &XfceWallpaperSetter::applyEach)
+{
+}
 
 QString XfceWallpaperSetter::name() const { return QStringLiteral("xfce"); }
+
+WallpaperSetter::Monitors XfceWallpaperSetter::monitors() const
+{
+    const XfceLayout layout = xfceLayout();
+    Monitors m;
+    if (layout.places.isEmpty() || layout.places.size() != layout.monitors.size()) {
+        m.why = QStringLiteral("XFCE shows one picture on all monitors here: the X server does "
+                               "not tell where the monitors are.");
+        return m;
+    }
+    const QList<int> order = inReadingOrder(layout);
+    m.perMonitor = true;
+    m.count = int(order.size());
+    m.primary = std::max(0, int(order.indexOf(layout.primary)));
+    return m;
+}
+
+EachOutcome XfceWallpaperSetter::applyEach(const QStringList &paths)
+{
+    EachOutcome each;
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        each.outcome = WallpaperOutcome::failed(
+            Failed + QStringLiteral("there is no D-Bus session bus, through which XFCE keeps its "
+                                    "settings. Start Vellicor within the XFCE session."));
+        return each;
+    }
+    const XfceLayout layout = xfceLayout();
+    const QList<int> order = inReadingOrder(layout);
+    if (order.isEmpty()) {
+        each.outcome = apply(paths.first()); // one picture for all
+        return each;
+    }
+    waitForStartingDesktop();
+    QString problem;
+    const std::optional<QVariantMap> existing = backdropProperties(&problem);
+    if (!existing) {
+        each.outcome = WallpaperOutcome::failed(problem);
+        return each;
+    }
+
+    // Each monitor's pictures: those xfdesktop keeps for it on any screen and
+    // workspace, or one per workspace under the name it will look for.
+    QList<std::pair<QString, QString>> wanted; // property, picture
+    for (qsizetype place = 0; place < order.size(); ++place) {
+        const QString &monitor = layout.monitors.at(order[place]);
+        const QString file = QFileInfo(paths.at(place % paths.size())).absoluteFilePath();
+        bool found = false;
+        for (auto it = existing->cbegin(); it != existing->cend(); ++it) {
+            if (it.key().endsWith(u"/last-image") && monitorOf(it.key()) == monitor) {
+                wanted.append({it.key(), file});
+                found = true;
+            }
+        }
+        for (int workspace = 0; !found && workspace < layout.workspaces; ++workspace) {
+            wanted.append({QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/last-image")
+                               .arg(monitor)
+                               .arg(workspace),
+                           file});
+        }
+    }
+
+    bool written = false;
+    for (const auto &[property, file] : std::as_const(wanted)) {
+        const QVariant held = existing->value(property);
+        if (held.typeId() == QMetaType::QString && held.toString() == file)
+            continue;
+        written = setProperty(property, file, &problem) || written;
+    }
+    bool zoomed = false;
+    for (const auto &[property, file] : std::as_const(wanted)) {
+        const QString style = workspaceOf(property) + QStringLiteral("/image-style");
+        const QVariant held = existing->value(style);
+        if (held.isValid() && held.toInt() == ImageStyleNone)
+            zoomed = setProperty(style, ImageStyleZoomed, &problem) || zoomed;
+    }
+    each.outcome = WallpaperOutcome::set();
+    if (!problem.isEmpty())
+        each.outcome = WallpaperOutcome::failed(problem);
+    else if (written)
+        each.outcome = readBack(wanted);
+    if (zoomed) {
+        each.outcome.note = coverStyleNote(QStringLiteral("XFCE"), QStringLiteral("None"),
+                                           QStringLiteral("Zoomed"));
+    }
+    return each;
+}
 
 bool XfceWallpaperSetter::canWork()
 {

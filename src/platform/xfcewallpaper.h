@@ -16,17 +16,22 @@ namespace vellicor::platform {
 // demand) over the session bus, so that no command line ever carries the
 // path, and read back. An xfdesktop that has only just started is first
 // given the moment it needs to show the picture it found.
+// setWallpapers gives each monitor its own picture: the last-image of each of
+// its workspaces, matched by the monitor's name; a monitor without one gets
+// one per workspace. Properties of monitors not connected now stay as they are.
 class XfceWallpaperSetter final : public ThreadedWallpaperSetter {
 public:
     XfceWallpaperSetter();
 
     QString name() const override;
+    Monitors monitors() const override;
     // Whether it can work here: the xfconf service runs on the session bus or
     // can be started there.
     static bool canWork();
 
 private:
     static WallpaperOutcome apply(const QString &path);
+    static EachOutcome applyEach(const QStringList &paths);
 };
 
 } // namespace vellicor::platform

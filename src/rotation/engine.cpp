@@ -9,6 +9,7 @@
 #include "platform/wallpaper.h"
 #include "rotation/countdown.h"
 #include "rotation/delay.h"
+#include "rotation/monitors.h"
 #include "rotation/nextpicture.h"
 #include "rotation/readiness.h"
 #include "state/settingsfile.h"
@@ -134,7 +135,18 @@ void ChangeWallpaper(Program &program)
     state.Countdown = state.DelayTicks;
     RefreshExcludeList(program);
     int p = 0;
-    if (const std::optional<int> chosen = ChooseNextPicture(program, p)) {
+    if (const auto monitors = MonitorsForEachPicture(program)) {
+        // A picture per monitor: the primary monitor's is selected, previewed
+        // and named.
+        if (const std::optional<int> primary = SetPictureOnEachMonitor(program, *monitors)) {
+            files.setListIndex(*primary);
+            state.CurrentPicture = browse::joinPath(form1.Dir1->path(), files.fileName());
+            ++program.rotation.queuedChange;
+            PrefetchEachMonitor(program, *monitors);
+        } else if (program.rotation.passedOverWrites) {
+            changeWhenWritten(program);
+        }
+    } else if (const std::optional<int> chosen = ChooseNextPicture(program, p)) {
         // Only the picture that is set is selected (and so previewed).
         files.setListIndex(*chosen);
         state.CurrentPicture = browse::joinPath(form1.Dir1->path(), files.fileName());
@@ -208,21 +220,29 @@ void ChangeToNextPicture(Program &program)
     // The next entry of the list that the rotation itself would set: the
     // exclude list and unreadable pictures apply here too.
     RefreshExcludeList(program);
-    const std::optional<int> chosen = NextListedPicture(program, state.CurrentIndex);
+    const auto monitors = MonitorsForEachPicture(program);
+    // With a picture per monitor the change is the one a due change makes.
+    const std::optional<int> chosen = monitors ? SetPictureOnEachMonitor(program, *monitors)
+                                               : NextListedPicture(program, state.CurrentIndex);
     if (!chosen)
         return;
     state.CurrentIndex = *chosen;
     files.setListIndex(*chosen); // previews it, which also moves CurrentIndex there
     state.CurrentPicture = browse::joinPath(form1.Dir1->path(), files.fileName());
-    program.services.wallpaper.setWallpaper(state.CurrentPicture);
-    // The position of the picture after this one, as list order would store it.
-    WriteRotationIndex(program, *chosen + 1);
+    if (!monitors) {
+        program.services.wallpaper.setWallpaper(state.CurrentPicture);
+        // The position of the picture after this one, as list order would store it.
+        WriteRotationIndex(program, *chosen + 1);
+    }
     ++program.rotation.queuedChange;
     // The full delay from now, and the caption names the new picture at once.
     state.ChangePending = 0;
     state.Countdown = state.DelayTicks;
     UpdateCountdown(program);
-    PrefetchNextPicture(program);
+    if (monitors)
+        PrefetchEachMonitor(program, *monitors);
+    else
+        PrefetchNextPicture(program);
 }
 
 void File1_DblClick(Program &program)
@@ -232,7 +252,17 @@ void File1_DblClick(Program &program)
     if (form1.File1->fileName().isEmpty())
         return;
     state.CurrentPicture = browse::joinPath(form1.Dir1->path(), form1.File1->fileName());
-    program.services.wallpaper.setWallpaper(state.CurrentPicture);
+    // With a picture per monitor it takes the primary monitor's place, and
+    // the others keep theirs while the same monitors are connected.
+    RotationWork &work = program.rotation;
+    const auto monitors = MonitorsForEachPicture(program);
+    if (monitors && work.shownPaths.size() == qsizetype(monitors->count) &&
+        work.shownPrimary == monitors->primary) {
+        work.shownPaths[monitors->primary] = state.CurrentPicture;
+        program.services.wallpaper.setWallpapers(work.shownPaths);
+    } else {
+        program.services.wallpaper.setWallpaper(state.CurrentPicture);
+    }
     ++program.rotation.queuedChange;
     state.ManualPick = 1;
     state.Countdown = state.DelayTicks;
@@ -302,6 +332,7 @@ void StartRotation(Program &program)
     }
     form1.Dir1->setPath(folder);
     work.settingsLoaded = true;
+    LoadPicturePerMonitor(program);
     ShowDelaySettings(program);
     startOnShownFolder(program);
 }

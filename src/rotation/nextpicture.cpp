@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/wallpaper.h"
 #include "rotation/choice.h"
+#include "rotation/monitorchoice.h"
 #include "rotation/readiness.h"
 #include "state/settingsfile.h"
 #include "state/textfile.h"
@@ -83,6 +84,13 @@ bool usable(Program &program, const QString &path)
         break;
     }
     return false;
+}
+
+// In random order the pictures just shown are left out: those of the last
+// change with a picture per monitor, else the stored one.
+std::vector<int> recentPositions(const RotationWork &work, int stored)
+{
+    return work.shownPositions.empty() ? std::vector<int>{stored} : work.shownPositions;
 }
 
 } // namespace
@@ -202,6 +210,86 @@ std::optional<int> ChooseNextPicture(Program &program, int &p)
         }
     }
     return std::nullopt;
+}
+
+void PrefetchEachMonitor(Program &program, const platform::WallpaperSetter::Monitors &monitors)
+{
+    const ui::Form1 &form1 = program.forms.form1();
+    if (form1.File1->count() == 0)
+        return;
+    RotationWork &work = program.rotation;
+    allowedPictures(program);
+    const int start = readIndex(program);
+    const UsableAt any = [](int) { return true; };
+    PictureSet set;
+    if (program.state.WallpaperOrder == 1) {
+        set = listedPictureSet(work.allowedMask, start, monitors.count, any);
+    } else {
+        const std::vector<int> recent = recentPositions(work, start);
+        set = randomPictureSet(work.allowed, recent, monitors.count, program.services.random, any);
+        work.drawnAheadSet = RotationWork::DrawnAheadSet{recent, work.allowed, set.positions};
+    }
+    if (set.positions.empty())
+        return;
+    QStringList paths;
+    for (int m = 0; m < monitors.count; ++m) {
+        const int q = set.positions[size_t(m) % set.positions.size()];
+        paths.append(browse::joinPath(form1.Dir1->path(), form1.File1->item(q)));
+    }
+    program.services.wallpaper.prefetchWallpapers(paths);
+}
+
+std::optional<int> SetPictureOnEachMonitor(Program &program,
+                                           const platform::WallpaperSetter::Monitors &monitors)
+{
+    Module1 &state = program.state;
+    const ui::Form1 &form1 = program.forms.form1();
+    const int count = form1.File1->count();
+    RotationWork &work = program.rotation;
+    allowedPictures(program);
+    int start = readIndex(program);
+    // After a double-click the list goes on from the second picture, as it
+    // does with one picture for all monitors.
+    if (state.ManualPick == 1)
+        start = count > 1 ? 1 : 0;
+    state.ManualPick = 0;
+    work.drawnAhead.reset();
+    work.passedOverWrites = false;
+    const QString folder = form1.Dir1->path();
+    const UsableAt usableAt = [&](int q) {
+        return usable(program, browse::joinPath(folder, form1.File1->item(q)));
+    };
+    PictureSet set;
+    if (state.WallpaperOrder == 1) {
+        set = listedPictureSet(work.allowedMask, start, monitors.count, usableAt);
+    } else {
+        const std::vector<int> recent = recentPositions(work, start);
+        // The draw made ahead, while it still stands and each of it can be set.
+        const auto &ahead = work.drawnAheadSet;
+        if (ahead && ahead->recent == recent && ahead->allowed == work.allowed &&
+            int(ahead->positions.size()) == std::min(monitors.count, int(work.allowed.size())) &&
+            std::all_of(ahead->positions.cbegin(), ahead->positions.cend(), usableAt)) {
+            set.positions = ahead->positions;
+            set.stored = set.positions.front();
+        } else {
+            set = randomPictureSet(work.allowed, recent, monitors.count, program.services.random,
+                                   usableAt);
+        }
+    }
+    work.drawnAheadSet.reset();
+    if (set.positions.empty())
+        return std::nullopt;
+    QStringList paths;
+    for (int m = 0; m < monitors.count; ++m) {
+        const int q = set.positions[size_t(m) % set.positions.size()];
+        paths.append(browse::joinPath(folder, form1.File1->item(q)));
+    }
+    program.services.wallpaper.setWallpapers(paths);
+    work.shownPositions = set.positions;
+    work.shownPaths = paths;
+    work.shownPrimary = monitors.primary;
+    WriteRotationIndex(program, set.stored);
+    return set.positions[size_t(monitors.primary) % set.positions.size()];
 }
 
 std::optional<int> NextListedPicture(Program &program, int current)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/wallpaper.h"
+
 #include <optional>
 
 namespace vellicor {
@@ -14,6 +16,22 @@ namespace vellicor::rotation {
 // written, their data ending early; told once); nullopt when there is none. p is the working position, to be stored once the change is
 // made. Nothing is selected on the way.
 std::optional<int> ChooseNextPicture(Program &program, int &p);
+
+// Sets a picture on each monitor: in list order the next entries from the
+// stored position, at random different ones, passing over what
+// ChooseNextPicture passes over; a folder with fewer pictures than monitors
+// shows them again from the first. Stores the position for the next change
+// and returns the list position of the primary monitor's picture; nullopt,
+// with nothing set, when no picture can be set. The exclude list is brought
+// up to date by the caller.
+std::optional<int> SetPictureOnEachMonitor(Program &program,
+                                           const platform::WallpaperSetter::Monitors &monitors);
+
+// Tells the wallpaper setter the pictures per monitor the next due change
+// will most likely set, so it can decode them while the countdown runs: in
+// list order the next entries; in random order the next draw, made now and
+// kept for that change. Whether they can be read is left to the change.
+void PrefetchEachMonitor(Program &program, const platform::WallpaperSetter::Monitors &monitors);
 
 // The position after current in list order (the first after the last, or
 // after none), passing over what ChooseNextPicture passes over; nullopt when

@@ -3,6 +3,7 @@
 #include "rotation/excludelist.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,23 @@ struct RotationWork {
         int position = 0;
     };
     std::optional<DrawnAhead> drawnAhead;
+    // The same with a picture per monitor: the pictures drawn for the next
+    // change, from the pictures just shown and the allowed ones.
+    struct DrawnAheadSet {
+        std::vector<int> recent;
+        std::vector<int> allowed;
+        std::vector<int> positions;
+    };
+    std::optional<DrawnAheadSet> drawnAheadSet;
+
+    // A different picture on each monitor: the option as stored, and what
+    // the last change set with it (list positions, and each monitor's path
+    // with the primary monitor's place), for the next random draw and a
+    // double-click.
+    bool perMonitor = false;
+    std::vector<int> shownPositions;
+    QStringList shownPaths;
+    int shownPrimary = 0;
 
     // The last choice passed over a picture that was still being written.
     bool passedOverWrites = false;

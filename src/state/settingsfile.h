@@ -40,6 +40,7 @@ inline constexpr auto OrderSlideShow = "orderslideshow.txt";
 inline constexpr auto WallPaperTimer = "WallPaperTimer.txt";
 inline constexpr auto WallPaperIndex = "WallPaperIndex.txt";
 inline constexpr auto Exclude = "Exclude.txt";
+inline constexpr auto Monitors = "monitors.txt"; // 1: a different picture on each monitor
 
 // The data file of that name inside the data folder: folder, "/", name.
 QString dataFile(const QString &dataFolder, const QString &name);

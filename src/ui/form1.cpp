@@ -9,6 +9,7 @@
 #include "favorites/favorites.h"
 #include "rotation/delay.h"
 #include "rotation/engine.h"
+#include "rotation/monitors.h"
 #include "services/about.h"
 #include "services/autostart.h"
 #include "services/helplinks.h"
@@ -208,6 +209,11 @@ void Form1::createMenus()
     Options = bar->addMenu(QStringLiteral("&Options"));
     Options->setObjectName(QStringLiteral("Options"));
     Startup = action(Options, "Startup", QStringLiteral("Startup"));
+    PicturePerMonitor = action(Options, "PicturePerMonitor",
+                               QStringLiteral("A Different Picture On Each Monitor"));
+    PicturePerMonitor->setCheckable(true);
+    // A disabled item says why in its tool tip.
+    Options->setToolTipsVisible(true);
 
     Help = bar->addMenu(QStringLiteral("&Help"));
     Help->setObjectName(QStringLiteral("Help"));
@@ -267,6 +273,9 @@ void Form1::connectEvents()
     };
     for (const auto &[item, handler] : items)
         connect(item, &QAction::triggered, this, handler);
+    connect(PicturePerMonitor, &QAction::triggered, this, &Form1::PicturePerMonitor_Click);
+    // Monitors come and go: the item is brought up to date each time it shows.
+    connect(Options, &QMenu::aboutToShow, this, &Form1::Options_Opening);
 }
 
 QString Form1::formName() const { return objectName(); }
@@ -345,6 +354,11 @@ void Form1::MinVellicor_Click()
 }
 void Form1::MinAllWindows_Click() { MinimizeAllWindows(m_program); }
 void Form1::Startup_Click() { services::OfferStartupFolder(m_program); }
+void Form1::PicturePerMonitor_Click(bool checked)
+{
+    rotation::SetPicturePerMonitor(m_program, checked);
+}
+void Form1::Options_Opening() { rotation::ShowPicturePerMonitorItem(m_program); }
 void Form1::Website_Click() { services::OpenHomePage(m_program); }
 void Form1::Manual_Click() { services::OpenManual(m_program); }
 void Form1::AboutMyApp_Click() { services::ShowAbout(m_program); }

@@ -93,6 +93,7 @@ public:
     QAction *MinAllWindows;
     QMenu *Options;
     QAction *Startup;
+    QAction *PicturePerMonitor;
     QMenu *Help;
     QAction *Website;
     QAction *Manual;
@@ -135,6 +136,8 @@ public slots:
     void MinVellicor_Click();
     void MinAllWindows_Click();
     void Startup_Click();
+    void PicturePerMonitor_Click(bool checked);
+    void Options_Opening();
     void Website_Click();
     void Manual_Click();
     void AboutMyApp_Click();

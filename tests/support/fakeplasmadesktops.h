@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QVariantMap>
 
@@ -17,6 +18,8 @@ struct FakeDesktop {
     QVariantMap config;
     // Takes no writes, as a desktop whose settings are locked.
     bool ignoresWrites = false;
+    // The shell's number of the screen the desktop is on; -1 for none.
+    int screen = 0;
 
     static QString imageKey() { return QStringLiteral("Wallpaper/org.kde.image/General/Image"); }
     QString image() const { return config.value(imageKey()).toString(); }
@@ -37,16 +40,26 @@ struct ScriptRun {
 
 // Runs a desktop script as the Plasma shell does, with the parts of Plasma's
 // scripting it may use: desktops() with wallpaperPlugin, currentConfigGroup,
-// writeConfig and readConfig, and print(). A global evil() records being
+// writeConfig, readConfig and screen, screenGeometry(screen) from screens,
+// and print(). A global evil() records being
 // called, for scripts that a file name must not be able to change. The
 // desktops are updated with what the script wrote.
-inline ScriptRun runDesktopScript(QList<FakeDesktop> &desktops, const QString &script)
+inline ScriptRun runDesktopScript(QList<FakeDesktop> &desktops, const QString &script,
+                                  const QList<QRect> &screens = {})
 {
     QJsonArray states;
     for (const FakeDesktop &d : desktops) {
         states.append(QJsonObject{{QStringLiteral("plugin"), d.plugin},
                                   {QStringLiteral("config"), QJsonObject::fromVariantMap(d.config)},
-                                  {QStringLiteral("ignoresWrites"), d.ignoresWrites}});
+                                  {QStringLiteral("ignoresWrites"), d.ignoresWrites},
+                                  {QStringLiteral("screen"), d.screen}});
+    }
+    QJsonArray geometries;
+    for (const QRect &r : screens) {
+        geometries.append(QJsonObject{{QStringLiteral("x"), r.x()},
+                                      {QStringLiteral("y"), r.y()},
+                                      {QStringLiteral("width"), r.width()},
+                                      {QStringLiteral("height"), r.height()}});
     }
 
     QJSEngine engine;
@@ -57,15 +70,19 @@ var __states = [];
 var __desktops = [];
 function print(message) { __printed += String(message); }
 function evil() { __evil = true; }
+var __screens = [];
 function desktops() { return __desktops; }
-function __load(json) {
+function screenGeometry(screen) { return __screens[screen]; }
+function __load(json, screens) {
     __states = JSON.parse(json);
+    __screens = JSON.parse(screens);
     __desktops = __states.map(function (state) {
         var group = [];
         function path(key) { return group.concat([String(key)]).join("/"); }
         return {
             get wallpaperPlugin() { return state.plugin; },
             set wallpaperPlugin(plugin) { state.plugin = String(plugin); },
+            get screen() { return state.screen; },
             get currentConfigGroup() { return group.slice(); },
             set currentConfigGroup(names) { group = Array.prototype.map.call(names, String); },
             writeConfig: function (key, value) {
@@ -86,8 +103,10 @@ function __load(json) {
         run.error = setup.toString();
         return run;
     }
-    engine.globalObject().property(QStringLiteral("__load")).call(
-        {QString::fromUtf8(QJsonDocument(states).toJson(QJsonDocument::Compact))});
+    engine.globalObject()
+        .property(QStringLiteral("__load"))
+        .call({QString::fromUtf8(QJsonDocument(states).toJson(QJsonDocument::Compact)),
+               QString::fromUtf8(QJsonDocument(geometries).toJson(QJsonDocument::Compact))});
 
     const QJSValue result = engine.evaluate(script);
     if (result.isError()) {

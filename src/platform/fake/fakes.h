@@ -49,6 +49,9 @@ public:
     void setWallpaper(const QString &path) override { set.append(path); }
     void prefetchWallpaper(const QString &path) override { prefetched.append(path); }
     QString name() const override { return QStringLiteral("fake"); }
+    Monitors monitors() const override { return layout; }
+    void setWallpapers(const QStringList &paths) override { setEach.append(paths); }
+    void prefetchWallpapers(const QStringList &paths) override { prefetchedEach.append(paths); }
     void setRefusalHandler(RefusalHandler handler) override { refusalHandler = std::move(handler); }
     void setStatusHandler(StatusHandler handler) override { statusHandler = std::move(handler); }
     void setNoteHandler(NoteHandler handler) override { noteHandler = std::move(handler); }
@@ -60,6 +63,10 @@ public:
     void note(const QString &text);
     QStringList set;
     QStringList prefetched;
+    // One monitor, holding one picture for all, unless a test says otherwise.
+    Monitors layout{false, 1, 0, QStringLiteral("This desktop shows one picture on all monitors.")};
+    QList<QStringList> setEach;        // each call of setWallpapers
+    QList<QStringList> prefetchedEach; // each call of prefetchWallpapers
     RefusalHandler refusalHandler;
     StatusHandler statusHandler;
     NoteHandler noteHandler;
