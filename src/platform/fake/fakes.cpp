@@ -47,7 +47,7 @@ Answer FakeDialogs::message(const QString &text, Icon icon, Buttons buttons, con
 
 QString FakeDialogs::input(const QString &prompt, const QString &title, const QString &defaultAnswer)
 {
-    Box box{true, prompt, Icon::None, Buttons::OkCancel, title, defaultAnswer};
+    Box box{true, prompt, Icon::None, Buttons::OkCancel, title, defaultAnswer, std::nullopt};
     boxes.append(box);
     if (onBox)
         onBox(box);
