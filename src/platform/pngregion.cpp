@@ -24,6 +24,7 @@ struct PngRegion::State {
     std::size_t length = 0;
     std::size_t offset = 0;
     QSize size;
+    QImage::Format format = QImage::Format_RGB32;
     bool ready = false;
     // Where the rows of a decode go.
     unsigned char *pixels = nullptr;
@@ -40,24 +41,63 @@ namespace {
 
 void quiet(png_structp, png_const_charp) {}
 
-// Sets the rows' layout once the header is in.
+// Whether this reader takes the picture, and whether its rows carry alpha.
+// Interlaced pictures, transparency given as one colour of a grey picture or
+// of a 16-bit one, and 16-bit pictures with alpha are left to Qt.
+bool takes(png_structp png, png_infop info, bool *alpha)
+{
+    const int type = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    const bool transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+        return false;
+    switch (type) {
+    case PNG_COLOR_TYPE_GRAY:
+        *alpha = false;
+        return !transparentColour;
+    case PNG_COLOR_TYPE_RGB:
+        // One transparent colour becomes alpha, as Qt's reader makes it.
+        *alpha = transparentColour;
+        return !transparentColour || depth == 8;
+    case PNG_COLOR_TYPE_PALETTE:
+        *alpha = transparentColour;
+        return true;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        *alpha = true;
+        return depth == 8;
+    default:
+        return false;
+    }
+}
+
+// Sets the rows' layout once the header is in: 8-bit blue, green, red and
+// alpha (or a filler byte of 0xff) in the order of the words of
+// Format_ARGB32 (Format_RGB32), which is what Qt's reader makes of the
+// picture. A palette is looked up, grey repeated in all three colours,
+// samples of fewer bits spread over 0 to 255 and 16-bit samples rounded.
 void takeHeader(png_structp png, png_infop info)
 {
     auto *s = static_cast<PngRegion::State *>(png_get_progressive_ptr(png));
-    const int type = png_get_color_type(png, info);
-    if (png_get_bit_depth(png, info) != 16 ||
-        (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_GRAY) ||
-        png_get_valid(png, info, PNG_INFO_tRNS) ||
-        png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+    bool alpha = false;
+    if (!takes(png, info, &alpha))
         return;
-    // Rows come out as 8-bit red, green and blue, rounded, and a filler byte
-    // of 0xff, in the order of Format_RGB32's words.
-    if (type == PNG_COLOR_TYPE_GRAY)
+    const int type = png_get_color_type(png, info);
+    // A palette, grey below 8 bits, transparency to alpha; only where needed,
+    // since libpng then works through every row once more.
+    if (type == PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) < 8 ||
+        png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_expand(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
-    png_set_scale_16(png);
+    if (png_get_bit_depth(png, info) == 16)
+        png_set_scale_16(png);
     if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         png_set_bgr(png);
-        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+        if (!alpha)
+            png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    } else if (alpha) {
+        png_set_swap_alpha(png);
     } else {
         png_set_filler(png, 0xff, PNG_FILLER_BEFORE);
     }
@@ -65,9 +105,16 @@ void takeHeader(png_structp png, png_infop info)
     const png_uint_32 width = png_get_image_width(png, info);
     if (png_get_rowbytes(png, info) != std::size_t(width) * 4)
         return;
-    // The image data's checksums are checked beside the decode.
+    // The image data's checksums are checked beside the decode. They cover
+    // every compressed byte, so the compressed stream's own sum of the
+    // decompressed data, which zlib would work out on this thread, adds no
+    // protection against a damaged file.
     png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     s->size = QSize(int(width), int(png_get_image_height(png, info)));
+    s->format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     s->ready = true;
 }
 
@@ -207,8 +254,7 @@ QImage PngRegion::decode(HugeBuffer &buffer)
     s.endedEarly = s.rowsDone < s.size.height() && s.offset >= s.length;
     if (!intact.get() || s.rowsDone < s.size.height())
         return {};
-    return QImage(s.pixels, s.size.width(), s.size.height(), qsizetype(stride),
-                  QImage::Format_RGB32);
+    return QImage(s.pixels, s.size.width(), s.size.height(), qsizetype(stride), s.format);
 }
 
 } // namespace vellicor::platform
