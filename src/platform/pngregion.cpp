@@ -30,6 +30,9 @@ struct PngRegion::State {
     unsigned char *pixels = nullptr;
     int rowsDone = 0;
     bool endedEarly = false;
+    // 8-bit RGB rows come from libpng as they are stored and are spread to
+    // 32 bits here, in one pass instead of libpng's two and a copy.
+    bool spreadRgb = false;
 };
 
 namespace {
@@ -82,7 +85,27 @@ void takeHeader(png_structp png, png_infop info)
     bool alpha = false;
     if (!takes(png, info, &alpha))
         return;
+    // The image data's checksums are checked beside the decode (decode()).
+    // They cover every compressed byte, so the compressed stream's own sum of
+    // the decompressed data, which zlib would work out on this thread, adds
+    // no protection against a damaged file. Set before png_read_update_info,
+    // which readies the decompression.
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
     const int type = png_get_color_type(png, info);
+    if (type == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8 && !alpha) {
+        png_read_update_info(png, info);
+        const png_uint_32 width = png_get_image_width(png, info);
+        if (png_get_rowbytes(png, info) != std::size_t(width) * 3)
+            return;
+        s->size = QSize(int(width), int(png_get_image_height(png, info)));
+        s->format = QImage::Format_RGB32;
+        s->spreadRgb = true;
+        s->ready = true;
+        return;
+    }
     // A palette, grey below 8 bits, transparency to alpha; only where needed,
     // since libpng then works through every row once more.
     if (type == PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) < 8 ||
@@ -105,14 +128,6 @@ void takeHeader(png_structp png, png_infop info)
     const png_uint_32 width = png_get_image_width(png, info);
     if (png_get_rowbytes(png, info) != std::size_t(width) * 4)
         return;
-    // The image data's checksums are checked beside the decode. They cover
-    // every compressed byte, so the compressed stream's own sum of the
-    // decompressed data, which zlib would work out on this thread, adds no
-    // protection against a damaged file.
-    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
-#ifdef PNG_IGNORE_ADLER32
-    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-#endif
     s->size = QSize(int(width), int(png_get_image_height(png, info)));
     s->format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     s->ready = true;
@@ -124,8 +139,15 @@ void takeRow(png_structp png, png_bytep row, png_uint_32 number, int)
     auto *s = static_cast<PngRegion::State *>(png_get_progressive_ptr(png));
     if (!row || !s->pixels || number >= png_uint_32(s->size.height()))
         return;
-    const std::size_t stride = std::size_t(s->size.width()) * 4;
-    std::memcpy(s->pixels + std::size_t(number) * stride, row, stride);
+    const std::size_t width = std::size_t(s->size.width());
+    unsigned char *out = s->pixels + std::size_t(number) * width * 4;
+    if (s->spreadRgb) {
+        auto *words = reinterpret_cast<quint32 *>(out);
+        for (std::size_t x = 0; x < width; ++x, row += 3)
+            words[x] = 0xff000000u | quint32(row[0]) << 16 | quint32(row[1]) << 8 | row[2];
+    } else {
+        std::memcpy(out, row, width * 4);
+    }
     ++s->rowsDone;
 }
 
