@@ -30,9 +30,11 @@ struct PngRegion::State {
     unsigned char *pixels = nullptr;
     int rowsDone = 0;
     bool endedEarly = false;
-    // 8-bit RGB rows come from libpng as they are stored and are spread to
-    // 32 bits here, in one pass instead of libpng's two and a copy.
-    bool spreadRgb = false;
+    // 8-bit rows come from libpng as they are stored (palette indices one a
+    // byte) and are spread to 32 bits here, in one pass instead of libpng's
+    // two or three and a copy.
+    enum class Spread { None, Rgb, Rgba, Grey, GreyAlpha, Palette } spread = Spread::None;
+    quint32 palette[256] = {}; // as Format_ARGB32 words
 };
 
 namespace {
@@ -74,6 +76,65 @@ bool takes(png_structp png, png_infop info, bool *alpha)
     }
 }
 
+// Readies the spread of 8-bit rows in takeRow, for the kinds it knows: RGB
+// and grey with or without alpha, and palettes of any depth (indices a byte
+// each). False for the rest, whose rows libpng lays out.
+bool spreadHere(png_structp png, png_infop info, PngRegion::State &s)
+{
+    using Spread = PngRegion::State::Spread;
+    const int type = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    const bool transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    Spread spread = Spread::None;
+    int channels = 1;
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp colours = nullptr;
+        int count = 0;
+        if (!png_get_PLTE(png, info, &colours, &count) || count > 256)
+            return false;
+        png_bytep alphas = nullptr;
+        int alphaCount = 0;
+        if (transparentColour)
+            png_get_tRNS(png, info, &alphas, &alphaCount, nullptr);
+        // An index beyond the palette shows black, as libpng makes it.
+        std::fill(std::begin(s.palette), std::end(s.palette), 0xff000000u);
+        for (int i = 0; i < count; ++i) {
+            const quint32 a = alphas && i < alphaCount ? alphas[i] : 0xff;
+            s.palette[i] = a << 24 | quint32(colours[i].red) << 16 |
+                           quint32(colours[i].green) << 8 | colours[i].blue;
+        }
+        if (depth < 8)
+            png_set_packing(png);
+        spread = Spread::Palette;
+    } else if (depth != 8 || transparentColour) {
+        return false;
+    } else if (type == PNG_COLOR_TYPE_RGB) {
+        spread = Spread::Rgb;
+        channels = 3;
+    } else if (type == PNG_COLOR_TYPE_RGB_ALPHA) {
+        spread = Spread::Rgba;
+        channels = 4;
+    } else if (type == PNG_COLOR_TYPE_GRAY) {
+        spread = Spread::Grey;
+    } else if (type == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        spread = Spread::GreyAlpha;
+        channels = 2;
+    } else {
+        return false;
+    }
+    png_read_update_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(width) * channels)
+        return false;
+    const bool alpha = spread == Spread::Rgba || spread == Spread::GreyAlpha ||
+                       (spread == Spread::Palette && transparentColour);
+    s.size = QSize(int(width), int(png_get_image_height(png, info)));
+    s.format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    s.spread = spread;
+    s.ready = true;
+    return true;
+}
+
 // Sets the rows' layout once the header is in: 8-bit blue, green, red and
 // alpha (or a filler byte of 0xff) in the order of the words of
 // Format_ARGB32 (Format_RGB32), which is what Qt's reader makes of the
@@ -95,17 +156,8 @@ void takeHeader(png_structp png, png_infop info)
 #endif
     png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
     const int type = png_get_color_type(png, info);
-    if (type == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8 && !alpha) {
-        png_read_update_info(png, info);
-        const png_uint_32 width = png_get_image_width(png, info);
-        if (png_get_rowbytes(png, info) != std::size_t(width) * 3)
-            return;
-        s->size = QSize(int(width), int(png_get_image_height(png, info)));
-        s->format = QImage::Format_RGB32;
-        s->spreadRgb = true;
-        s->ready = true;
+    if (spreadHere(png, info, *s))
         return;
-    }
     // A palette, grey below 8 bits, transparency to alpha; only where needed,
     // since libpng then works through every row once more.
     if (type == PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) < 8 ||
@@ -141,12 +193,32 @@ void takeRow(png_structp png, png_bytep row, png_uint_32 number, int)
         return;
     const std::size_t width = std::size_t(s->size.width());
     unsigned char *out = s->pixels + std::size_t(number) * width * 4;
-    if (s->spreadRgb) {
-        auto *words = reinterpret_cast<quint32 *>(out);
+    auto *words = reinterpret_cast<quint32 *>(out);
+    using Spread = PngRegion::State::Spread;
+    switch (s->spread) {
+    case Spread::None:
+        std::memcpy(out, row, width * 4);
+        break;
+    case Spread::Rgb:
         for (std::size_t x = 0; x < width; ++x, row += 3)
             words[x] = 0xff000000u | quint32(row[0]) << 16 | quint32(row[1]) << 8 | row[2];
-    } else {
-        std::memcpy(out, row, width * 4);
+        break;
+    case Spread::Rgba:
+        for (std::size_t x = 0; x < width; ++x, row += 4)
+            words[x] = quint32(row[3]) << 24 | quint32(row[0]) << 16 | quint32(row[1]) << 8 | row[2];
+        break;
+    case Spread::Grey:
+        for (std::size_t x = 0; x < width; ++x)
+            words[x] = 0xff000000u | quint32(row[x]) * 0x010101u;
+        break;
+    case Spread::GreyAlpha:
+        for (std::size_t x = 0; x < width; ++x, row += 2)
+            words[x] = quint32(row[1]) << 24 | quint32(row[0]) * 0x010101u;
+        break;
+    case Spread::Palette:
+        for (std::size_t x = 0; x < width; ++x)
+            words[x] = s->palette[row[x]];
+        break;
     }
     ++s->rowsDone;
 }
