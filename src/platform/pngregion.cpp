@@ -2,6 +2,7 @@
 
 #include "hugebuffer.h"
 
+#include <QRgb>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -34,7 +35,9 @@ struct PngRegion::State {
     // byte) and are spread to 32 bits here, in one pass instead of libpng's
     // two or three and a copy.
     enum class Spread { None, Rgb, Rgba, Grey, GreyAlpha, Palette } spread = Spread::None;
-    quint32 palette[256] = {}; // as Format_ARGB32 words
+    quint32 palette[256] = {}; // as the words of the image's format
+    bool premultiplied = false;
+    quint32 alphaWord(quint32 argb) const { return premultiplied ? qPremultiply(argb) : argb; }
 };
 
 namespace {
@@ -78,13 +81,20 @@ bool takes(png_structp png, png_infop info, bool *alpha)
 
 // Readies the spread of 8-bit rows in takeRow, for the kinds it knows: RGB
 // and grey with or without alpha, and palettes of any depth (indices a byte
-// each). False for the rest, whose rows libpng lays out.
+// each). Alpha comes premultiplied (Format_ARGB32_Premultiplied) in
+// pictures of a megapixel or more, which QImage::scaled() converts so before
+// its smooth scaling anyway: that spares converting the whole picture
+// afterwards. Smaller ones it scales through its painter, from
+// Format_ARGB32, as Qt's reader gives them. False for the rest, whose rows
+// libpng lays out.
 bool spreadHere(png_structp png, png_infop info, PngRegion::State &s)
 {
     using Spread = PngRegion::State::Spread;
     const int type = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
     const bool transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    s.premultiplied =
+        double(png_get_image_width(png, info)) * png_get_image_height(png, info) >= 1 << 20;
     Spread spread = Spread::None;
     int channels = 1;
     if (type == PNG_COLOR_TYPE_PALETTE) {
@@ -100,8 +110,8 @@ bool spreadHere(png_structp png, png_infop info, PngRegion::State &s)
         std::fill(std::begin(s.palette), std::end(s.palette), 0xff000000u);
         for (int i = 0; i < count; ++i) {
             const quint32 a = alphas && i < alphaCount ? alphas[i] : 0xff;
-            s.palette[i] = a << 24 | quint32(colours[i].red) << 16 |
-                           quint32(colours[i].green) << 8 | colours[i].blue;
+            s.palette[i] = s.alphaWord(a << 24 | quint32(colours[i].red) << 16 |
+                                       quint32(colours[i].green) << 8 | colours[i].blue);
         }
         if (depth < 8)
             png_set_packing(png);
@@ -129,7 +139,9 @@ bool spreadHere(png_structp png, png_infop info, PngRegion::State &s)
     const bool alpha = spread == Spread::Rgba || spread == Spread::GreyAlpha ||
                        (spread == Spread::Palette && transparentColour);
     s.size = QSize(int(width), int(png_get_image_height(png, info)));
-    s.format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    s.format = !alpha             ? QImage::Format_RGB32
+               : s.premultiplied ? QImage::Format_ARGB32_Premultiplied
+                                 : QImage::Format_ARGB32;
     s.spread = spread;
     s.ready = true;
     return true;
@@ -205,7 +217,8 @@ void takeRow(png_structp png, png_bytep row, png_uint_32 number, int)
         break;
     case Spread::Rgba:
         for (std::size_t x = 0; x < width; ++x, row += 4)
-            words[x] = quint32(row[3]) << 24 | quint32(row[0]) << 16 | quint32(row[1]) << 8 | row[2];
+            words[x] = s->alphaWord(quint32(row[3]) << 24 | quint32(row[0]) << 16 |
+                                    quint32(row[1]) << 8 | row[2]);
         break;
     case Spread::Grey:
         for (std::size_t x = 0; x < width; ++x)
@@ -213,7 +226,7 @@ void takeRow(png_structp png, png_bytep row, png_uint_32 number, int)
         break;
     case Spread::GreyAlpha:
         for (std::size_t x = 0; x < width; ++x, row += 2)
-            words[x] = quint32(row[1]) << 24 | quint32(row[0]) * 0x010101u;
+            words[x] = s->alphaWord(quint32(row[1]) << 24 | quint32(row[0]) * 0x010101u);
         break;
     case Spread::Palette:
         for (std::size_t x = 0; x < width; ++x)

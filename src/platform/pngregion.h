@@ -12,7 +12,9 @@ class HugeBuffer;
 
 // A PNG decoded straight through libpng, row by row, into the 32-bit layout
 // Qt's reader gives it: QImage::Format_RGB32 for an opaque picture,
-// Format_ARGB32 for one with alpha or a palette with transparent entries.
+// Format_ARGB32 for one with alpha or a palette with transparent entries
+// (premultiplied for an 8-bit picture of a megapixel or more, which Qt's
+// smooth scaling takes so).
 // 16-bit samples are rounded to 8 bits while decoding (Qt decodes them whole
 // at 8 bytes a pixel and converts afterwards). Decoding stops after the last
 // row. Interlaced pictures, a grey picture with one transparent colour and
