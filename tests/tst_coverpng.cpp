@@ -10,8 +10,8 @@
 #include "support/testsupport.h"
 
 #include <QImage>
-#include <QtEndian>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <png.h>
@@ -88,9 +88,9 @@ bool writePng(const QString &path, QSize size, PngKind kind)
             png_set_tRNS(png, info, alpha.data(), int(alpha.size()), nullptr);
     } else if (kind.transparent) {
         // The colour of the pixel at (5, 0) becomes transparent.
-        png_color_16 colour{0, png_uint_16(sample(5, 0, 0, maximum)),
-                            png_uint_16(sample(5, 0, 1, maximum)),
-                            png_uint_16(sample(5, 0, 2, maximum)), png_uint_16(sample(5, 0, 0, maximum))};
+        png_color_16 colour{
+            0, png_uint_16(sample(5, 0, 0, maximum)), png_uint_16(sample(5, 0, 1, maximum)),
+            png_uint_16(sample(5, 0, 2, maximum)), png_uint_16(sample(5, 0, 0, maximum))};
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
     png_write_info(png, info);
@@ -129,8 +129,8 @@ bool writeQtDecode(const QString &from, const QString &to)
     if (decoded.isNull())
         return false;
     const bool alpha = decoded.hasAlphaChannel();
-    const QImage image = decoded.convertToFormat(alpha ? QImage::Format_RGBA8888
-                                                       : QImage::Format_RGB888);
+    const QImage image =
+        decoded.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     FILE *file = std::fopen(QFile::encodeName(to).constData(), "wb");
     if (!file)
         return false;
@@ -217,9 +217,12 @@ void TestCoverPng::coversAsQtDecodes_data()
     // as large would take the smooth scaler anyway.
     const QSize megapixel(1280, 820);
     const QList<QSize> large{QSize(1024, 576)};
-    QTest::newRow("8-bit grey, a megapixel") << PngKind{PNG_COLOR_TYPE_GRAY, 8} << megapixel << large;
-    QTest::newRow("1-bit grey, a megapixel") << PngKind{PNG_COLOR_TYPE_GRAY, 1} << megapixel << large;
-    QTest::newRow("4-bit grey, a megapixel") << PngKind{PNG_COLOR_TYPE_GRAY, 4} << megapixel << large;
+    QTest::newRow("8-bit grey, a megapixel")
+        << PngKind{PNG_COLOR_TYPE_GRAY, 8} << megapixel << large;
+    QTest::newRow("1-bit grey, a megapixel")
+        << PngKind{PNG_COLOR_TYPE_GRAY, 1} << megapixel << large;
+    QTest::newRow("4-bit grey, a megapixel")
+        << PngKind{PNG_COLOR_TYPE_GRAY, 4} << megapixel << large;
     QTest::newRow("palette, a megapixel")
         << PngKind{PNG_COLOR_TYPE_PALETTE, 8} << megapixel << large;
     QTest::newRow("palette with transparent entries, a megapixel")
@@ -283,9 +286,10 @@ void TestCoverPng::coversAsQtDecodes()
                  qPrintable(QStringLiteral("screen %1: differs by %2").arg(i).arg(largest)));
         if (!wide.isEmpty()) {
             const int fromWide = largestDifference(covered[i], wide[i]);
-            QVERIFY2(fromWide <= 1, qPrintable(QStringLiteral("screen %1: differs by %2 from 16 bits")
-                                                   .arg(i)
-                                                   .arg(fromWide)));
+            QVERIFY2(
+                fromWide <= 1,
+                qPrintable(
+                    QStringLiteral("screen %1: differs by %2 from 16 bits").arg(i).arg(fromWide)));
         }
     }
 }

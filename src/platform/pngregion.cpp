@@ -139,7 +139,7 @@ bool spreadHere(png_structp png, png_infop info, PngRegion::State &s)
     const bool alpha = spread == Spread::Rgba || spread == Spread::GreyAlpha ||
                        (spread == Spread::Palette && transparentColour);
     s.size = QSize(int(width), int(png_get_image_height(png, info)));
-    s.format = !alpha             ? QImage::Format_RGB32
+    s.format = !alpha            ? QImage::Format_RGB32
                : s.premultiplied ? QImage::Format_ARGB32_Premultiplied
                                  : QImage::Format_ARGB32;
     s.spread = spread;
@@ -147,11 +147,12 @@ bool spreadHere(png_structp png, png_infop info, PngRegion::State &s)
     return true;
 }
 
-// Sets the rows' layout once the header is in: 8-bit blue, green, red and
-// alpha (or a filler byte of 0xff) in the order of the words of
+// Sets the rows' layout once the header is in. Rows of the kinds spreadHere
+// knows are spread by takeRow; for the rest libpng makes 8-bit blue, green,
+// red and alpha (or a filler byte of 0xff) in the order of the words of
 // Format_ARGB32 (Format_RGB32), which is what Qt's reader makes of the
-// picture. A palette is looked up, grey repeated in all three colours,
-// samples of fewer bits spread over 0 to 255 and 16-bit samples rounded.
+// picture: a palette looked up, grey repeated in all three colours, samples
+// of fewer bits spread over 0 to 255 and 16-bit samples rounded.
 void takeHeader(png_structp png, png_infop info)
 {
     auto *s = static_cast<PngRegion::State *>(png_get_progressive_ptr(png));
@@ -159,14 +160,14 @@ void takeHeader(png_structp png, png_infop info)
     if (!takes(png, info, &alpha))
         return;
     // The image data's checksums are checked beside the decode (decode()).
-    // They cover every compressed byte, so the compressed stream's own sum of
-    // the decompressed data, which zlib would work out on this thread, adds
-    // no protection against a damaged file. Set before png_read_update_info,
-    // which readies the decompression.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
 #ifdef PNG_IGNORE_ADLER32
+    // Those checksums cover every compressed byte, so the compressed
+    // stream's own sum of the decompressed data, which zlib would work out
+    // on this thread, adds no protection against a damaged file. Set before
+    // png_read_update_info, which readies the decompression.
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
-    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
     const int type = png_get_color_type(png, info);
     if (spreadHere(png, info, *s))
         return;
