@@ -151,13 +151,13 @@ std::optional<QList<QImage>> coverFromJpeg(const QString &path,
     return images;
 }
 
-// An opaque 16-bit PNG through libpng, rounded to 8 bits straight into the
-// layout the scaler takes, then made to cover each screen as Qt's reader
-// asked for a covering size does with such a picture: the whole of it scaled
-// smoothly to that size, then cropped. Qt scales the 16-bit samples before
-// rounding them, so the two may differ by one step. Nothing when the picture
-// is of another kind or libpng cannot decode it; an empty list and the
-// reason when the decode would exceed the budget.
+// A PNG through libpng, straight into the layout Qt's reader gives it (16-bit
+// samples rounded to 8 bits while decoding), then made to cover each screen
+// as Qt's reader asked for a covering size does: the whole of it scaled
+// smoothly to that size, then cropped. Qt scales 16-bit samples before
+// rounding them, so for those the two may differ by one step. Nothing when
+// the picture is of a kind left to Qt or libpng cannot decode it; an empty
+// list and the reason when the decode would exceed the budget.
 std::optional<QList<QImage>> coverFromPng(const QString &path, const QList<QSize> &screens,
                                           qint64 budget, QString *error)
 {

@@ -2,6 +2,7 @@
 
 #include "hugebuffer.h"
 
+#include <QRgb>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -24,11 +25,19 @@ struct PngRegion::State {
     std::size_t length = 0;
     std::size_t offset = 0;
     QSize size;
+    QImage::Format format = QImage::Format_RGB32;
     bool ready = false;
     // Where the rows of a decode go.
     unsigned char *pixels = nullptr;
     int rowsDone = 0;
     bool endedEarly = false;
+    // 8-bit rows come from libpng as they are stored (palette indices one a
+    // byte) and are spread to 32 bits here, in one pass instead of libpng's
+    // two or three and a copy.
+    enum class Spread { None, Rgb, Rgba, Grey, GreyAlpha, Palette } spread = Spread::None;
+    quint32 palette[256] = {}; // as the words of the image's format
+    bool premultiplied = false;
+    quint32 alphaWord(quint32 argb) const { return premultiplied ? qPremultiply(argb) : argb; }
 };
 
 namespace {
@@ -40,24 +49,143 @@ namespace {
 
 void quiet(png_structp, png_const_charp) {}
 
-// Sets the rows' layout once the header is in.
+// Whether this reader takes the picture, and whether its rows carry alpha.
+// Interlaced pictures, transparency given as one colour of a grey picture or
+// of a 16-bit one, and 16-bit pictures with alpha are left to Qt.
+bool takes(png_structp png, png_infop info, bool *alpha)
+{
+    const int type = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    const bool transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+        return false;
+    switch (type) {
+    case PNG_COLOR_TYPE_GRAY:
+        *alpha = false;
+        return !transparentColour;
+    case PNG_COLOR_TYPE_RGB:
+        // One transparent colour becomes alpha, as Qt's reader makes it.
+        *alpha = transparentColour;
+        return !transparentColour || depth == 8;
+    case PNG_COLOR_TYPE_PALETTE:
+        *alpha = transparentColour;
+        return true;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        *alpha = true;
+        return depth == 8;
+    default:
+        return false;
+    }
+}
+
+// Readies the spread of 8-bit rows in takeRow, for the kinds it knows: RGB
+// and grey with or without alpha, and palettes of any depth (indices a byte
+// each). Alpha comes premultiplied (Format_ARGB32_Premultiplied) in
+// pictures of a megapixel or more, which QImage::scaled() converts so before
+// its smooth scaling anyway: that spares converting the whole picture
+// afterwards. Smaller ones it scales through its painter, from
+// Format_ARGB32, as Qt's reader gives them. False for the rest, whose rows
+// libpng lays out.
+bool spreadHere(png_structp png, png_infop info, PngRegion::State &s)
+{
+    using Spread = PngRegion::State::Spread;
+    const int type = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    const bool transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    s.premultiplied =
+        double(png_get_image_width(png, info)) * png_get_image_height(png, info) >= 1 << 20;
+    Spread spread = Spread::None;
+    int channels = 1;
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp colours = nullptr;
+        int count = 0;
+        if (!png_get_PLTE(png, info, &colours, &count) || count > 256)
+            return false;
+        png_bytep alphas = nullptr;
+        int alphaCount = 0;
+        if (transparentColour)
+            png_get_tRNS(png, info, &alphas, &alphaCount, nullptr);
+        // An index beyond the palette shows black, as libpng makes it.
+        std::fill(std::begin(s.palette), std::end(s.palette), 0xff000000u);
+        for (int i = 0; i < count; ++i) {
+            const quint32 a = alphas && i < alphaCount ? alphas[i] : 0xff;
+            s.palette[i] = s.alphaWord(a << 24 | quint32(colours[i].red) << 16 |
+                                       quint32(colours[i].green) << 8 | colours[i].blue);
+        }
+        if (depth < 8)
+            png_set_packing(png);
+        spread = Spread::Palette;
+    } else if (depth != 8 || transparentColour) {
+        return false;
+    } else if (type == PNG_COLOR_TYPE_RGB) {
+        spread = Spread::Rgb;
+        channels = 3;
+    } else if (type == PNG_COLOR_TYPE_RGB_ALPHA) {
+        spread = Spread::Rgba;
+        channels = 4;
+    } else if (type == PNG_COLOR_TYPE_GRAY) {
+        spread = Spread::Grey;
+    } else if (type == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        spread = Spread::GreyAlpha;
+        channels = 2;
+    } else {
+        return false;
+    }
+    png_read_update_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(width) * channels)
+        return false;
+    const bool alpha = spread == Spread::Rgba || spread == Spread::GreyAlpha ||
+                       (spread == Spread::Palette && transparentColour);
+    s.size = QSize(int(width), int(png_get_image_height(png, info)));
+    s.format = !alpha            ? QImage::Format_RGB32
+               : s.premultiplied ? QImage::Format_ARGB32_Premultiplied
+                                 : QImage::Format_ARGB32;
+    s.spread = spread;
+    s.ready = true;
+    return true;
+}
+
+// Sets the rows' layout once the header is in. Rows of the kinds spreadHere
+// knows are spread by takeRow; for the rest libpng makes 8-bit blue, green,
+// red and alpha (or a filler byte of 0xff) in the order of the words of
+// Format_ARGB32 (Format_RGB32), which is what Qt's reader makes of the
+// picture: a palette looked up, grey repeated in all three colours, samples
+// of fewer bits spread over 0 to 255 and 16-bit samples rounded.
 void takeHeader(png_structp png, png_infop info)
 {
     auto *s = static_cast<PngRegion::State *>(png_get_progressive_ptr(png));
-    const int type = png_get_color_type(png, info);
-    if (png_get_bit_depth(png, info) != 16 ||
-        (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_GRAY) ||
-        png_get_valid(png, info, PNG_INFO_tRNS) ||
-        png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+    bool alpha = false;
+    if (!takes(png, info, &alpha))
         return;
-    // Rows come out as 8-bit red, green and blue, rounded, and a filler byte
-    // of 0xff, in the order of Format_RGB32's words.
-    if (type == PNG_COLOR_TYPE_GRAY)
+    // The image data's checksums are checked beside the decode (decode()).
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
+#ifdef PNG_IGNORE_ADLER32
+    // Those checksums cover every compressed byte, so the compressed
+    // stream's own sum of the decompressed data, which zlib would work out
+    // on this thread, adds no protection against a damaged file. Set before
+    // png_read_update_info, which readies the decompression.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    const int type = png_get_color_type(png, info);
+    if (spreadHere(png, info, *s))
+        return;
+    // A palette, grey below 8 bits, transparency to alpha; only where needed,
+    // since libpng then works through every row once more.
+    if (type == PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) < 8 ||
+        png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_expand(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
-    png_set_scale_16(png);
+    if (png_get_bit_depth(png, info) == 16)
+        png_set_scale_16(png);
     if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         png_set_bgr(png);
-        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+        if (!alpha)
+            png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    } else if (alpha) {
+        png_set_swap_alpha(png);
     } else {
         png_set_filler(png, 0xff, PNG_FILLER_BEFORE);
     }
@@ -65,9 +193,8 @@ void takeHeader(png_structp png, png_infop info)
     const png_uint_32 width = png_get_image_width(png, info);
     if (png_get_rowbytes(png, info) != std::size_t(width) * 4)
         return;
-    // The image data's checksums are checked beside the decode.
-    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
     s->size = QSize(int(width), int(png_get_image_height(png, info)));
+    s->format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     s->ready = true;
 }
 
@@ -77,8 +204,36 @@ void takeRow(png_structp png, png_bytep row, png_uint_32 number, int)
     auto *s = static_cast<PngRegion::State *>(png_get_progressive_ptr(png));
     if (!row || !s->pixels || number >= png_uint_32(s->size.height()))
         return;
-    const std::size_t stride = std::size_t(s->size.width()) * 4;
-    std::memcpy(s->pixels + std::size_t(number) * stride, row, stride);
+    const std::size_t width = std::size_t(s->size.width());
+    unsigned char *out = s->pixels + std::size_t(number) * width * 4;
+    auto *words = reinterpret_cast<quint32 *>(out);
+    using Spread = PngRegion::State::Spread;
+    switch (s->spread) {
+    case Spread::None:
+        std::memcpy(out, row, width * 4);
+        break;
+    case Spread::Rgb:
+        for (std::size_t x = 0; x < width; ++x, row += 3)
+            words[x] = 0xff000000u | quint32(row[0]) << 16 | quint32(row[1]) << 8 | row[2];
+        break;
+    case Spread::Rgba:
+        for (std::size_t x = 0; x < width; ++x, row += 4)
+            words[x] = s->alphaWord(quint32(row[3]) << 24 | quint32(row[0]) << 16 |
+                                    quint32(row[1]) << 8 | row[2]);
+        break;
+    case Spread::Grey:
+        for (std::size_t x = 0; x < width; ++x)
+            words[x] = 0xff000000u | quint32(row[x]) * 0x010101u;
+        break;
+    case Spread::GreyAlpha:
+        for (std::size_t x = 0; x < width; ++x, row += 2)
+            words[x] = s->alphaWord(quint32(row[1]) << 24 | quint32(row[0]) * 0x010101u);
+        break;
+    case Spread::Palette:
+        for (std::size_t x = 0; x < width; ++x)
+            words[x] = s->palette[row[x]];
+        break;
+    }
     ++s->rowsDone;
 }
 
@@ -207,8 +362,7 @@ QImage PngRegion::decode(HugeBuffer &buffer)
     s.endedEarly = s.rowsDone < s.size.height() && s.offset >= s.length;
     if (!intact.get() || s.rowsDone < s.size.height())
         return {};
-    return QImage(s.pixels, s.size.width(), s.size.height(), qsizetype(stride),
-                  QImage::Format_RGB32);
+    return QImage(s.pixels, s.size.width(), s.size.height(), qsizetype(stride), s.format);
 }
 
 } // namespace vellicor::platform

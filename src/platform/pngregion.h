@@ -10,13 +10,18 @@ namespace vellicor::platform {
 
 class HugeBuffer;
 
-// An opaque 16-bit PNG decoded straight through libpng, row by row, into the
-// 32-bit layout of QImage::Format_RGB32, its samples rounded to 8 bits. Qt
-// decodes such a picture whole at 16 bits a sample, 8 bytes a pixel, and
-// converts it afterwards. Decoding stops after the last row. Every other
-// kind of PNG,
-// which Qt decodes at 8 bits or scales while decoding, is left to Qt: open()
-// refuses it, as it refuses transparency and interlacing.
+// A PNG decoded straight through libpng, row by row, into the 32-bit layout
+// Qt's reader gives it: QImage::Format_RGB32 for an opaque picture,
+// Format_ARGB32 for one with alpha or a palette with transparent entries
+// (premultiplied for an 8-bit picture of a megapixel or more, which Qt's
+// smooth scaling takes so).
+// 16-bit samples are rounded to 8 bits while decoding (Qt decodes them whole
+// at 8 bytes a pixel and converts afterwards). Decoding stops after the last
+// row. Interlaced pictures, a grey picture with one transparent colour and
+// 16-bit pictures with any transparency are left to Qt: open() refuses them.
+// Qt's reader scales a palette picture within its palette, and a small grey
+// one through its painter; decoded here, they are scaled smoothly on 32-bit
+// pixels as every other picture is.
 class PngRegion {
 public:
     PngRegion();

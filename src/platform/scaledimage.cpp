@@ -66,7 +66,8 @@ std::optional<QImage> fromJpeg(const QString &path, QSize size, qint64 budget, Q
     return scaledTo(decoded, size);
 }
 
-// An opaque 16-bit PNG through libpng, rounded to 8 bits as it is decoded.
+// A PNG through libpng, in the layout Qt's reader gives it (16-bit samples
+// rounded to 8 bits as they are decoded).
 std::optional<QImage> fromPng(const QString &path, QSize size, qint64 budget, QString *error)
 {
     PngRegion png;
