@@ -140,6 +140,8 @@ QList<Output> activeOutputs(const QString &socket)
     return outputs;
 }
 
+static WallpaperOutcome runCommands(const QString &socket, const QByteArray &commands);
+
 WallpaperOutcome setBackgrounds(const QString &socket, const OutputPictures &pictures)
 {
     QByteArray commands;
@@ -156,20 +158,7 @@ WallpaperOutcome setBackgrounds(const QString &socket, const OutputPictures &pic
             commands += "; ";
         commands += "output " + output.toUtf8() + " bg " + argument + " fill";
     }
-    const Answer answer = request(socket, Message::RunCommand, commands);
-    if (!answer.ok)
-        return WallpaperOutcome::failed(failure(answer.error + u'.'));
-    const QJsonArray results = QJsonDocument::fromJson(answer.payload).array();
-    if (results.isEmpty())
-        return WallpaperOutcome::failed(failure(QStringLiteral("Sway gave no answer.")));
-    for (const QJsonValue &result : results) {
-        const QJsonObject o = result.toObject();
-        if (!o.value(u"success").toBool()) {
-            return WallpaperOutcome::failed(
-                failure(QStringLiteral("Sway said: %1").arg(o.value(u"error").toString())));
-        }
-    }
-    return WallpaperOutcome::set();
+    return runCommands(socket, commands);
 }
 
 WallpaperOutcome readBack(const QString &socket, const OutputPictures &pictures)
@@ -217,8 +206,14 @@ WallpaperOutcome setBackground(const QString &socket, const QString &path)
         return WallpaperOutcome::refused(
             QStringLiteral("Sway cannot take a picture whose name holds a line break. Rename it."));
 
-    const Answer answer =
-        request(socket, Message::RunCommand, "output * bg " + argument + " fill");
+    return runCommands(socket, "output * bg " + argument + " fill");
+}
+
+// Sends Sway's commands, separated by "; ", and reads its answer: set only
+// when every command succeeded.
+static WallpaperOutcome runCommands(const QString &socket, const QByteArray &commands)
+{
+    const Answer answer = request(socket, Message::RunCommand, commands);
     if (!answer.ok)
         return WallpaperOutcome::failed(failure(answer.error + u'.'));
     const QJsonArray results = QJsonDocument::fromJson(answer.payload).array();
