@@ -374,6 +374,35 @@ private:
         return r.ok;
     }
 
+    // The RandR output xrandr lists as connected; "none" when there is none.
+    static QString connectedOutput()
+    {
+        QString output = QStringLiteral("none");
+        const ToolResult query = runTool(QStringLiteral("xrandr"), {QStringLiteral("--query")});
+        for (const QByteArray &line : query.output.split('\n')) {
+            if (line.contains(" connected"))
+                output = QString::fromUtf8(line.left(line.indexOf(' ')));
+        }
+        return output;
+    }
+
+    // Defines monitors given as fractions of the screen, named prefix-0,
+    // prefix-1, ..., the first on output; false when the X server refuses one.
+    bool addMonitors(const QList<QRectF> &fractions, const QString &prefix, const QString &output,
+                     QList<QRect> &placed)
+    {
+        const QSize screen = m_x.size();
+        for (const QRectF &m : fractions) {
+            const QRect at(qRound(m.x() * screen.width()), qRound(m.y() * screen.height()),
+                           qRound(m.width() * screen.width()), qRound(m.height() * screen.height()));
+            if (!addMonitor(prefix + u'-' + QString::number(placed.size()), at,
+                            placed.isEmpty() ? output : QStringLiteral("none")))
+                return false;
+            placed.append(at);
+        }
+        return true;
+    }
+
     test::TempHome m_home;
     QTemporaryDir m_dir;
     RootReader m_x;
@@ -776,23 +805,10 @@ void TestWallpaper::x11CoversEachMonitor()
     QFETCH(bool, takeOutput);
     const QSize screen = m_x.size();
 
-    QString output = QStringLiteral("none");
-    if (takeOutput) {
-        const ToolResult query = runTool(QStringLiteral("xrandr"), {QStringLiteral("--query")});
-        for (const QByteArray &line : query.output.split('\n')) {
-            if (line.contains(" connected"))
-                output = QString::fromUtf8(line.left(line.indexOf(' ')));
-        }
-    }
+    const QString output = takeOutput ? connectedOutput() : QStringLiteral("none");
     QList<QRect> placed;
-    for (const QRectF &m : monitors) {
-        const QRect at(qRound(m.x() * screen.width()), qRound(m.y() * screen.height()),
-                       qRound(m.width() * screen.width()), qRound(m.height() * screen.height()));
-        if (!addMonitor(QStringLiteral("vellicor-test-%1").arg(placed.size()), at,
-                        placed.isEmpty() ? output : QStringLiteral("none")))
-            QSKIP("the X server does not take monitors from xrandr --setmonitor (RandR 1.5)");
-        placed.append(at);
-    }
+    if (!addMonitors(monitors, QStringLiteral("vellicor-test"), output, placed))
+        QSKIP("the X server does not take monitors from xrandr --setmonitor (RandR 1.5)");
     const QString path = save(splitPicture(screen.height() * pictureHeights), name);
     QVERIFY(!path.isEmpty());
 
@@ -863,23 +879,10 @@ void TestWallpaper::x11SetsPictureOnEachMonitor()
     QFETCH(QList<QRectF>, monitors);
     QFETCH(QList<int>, placeOf);
     QFETCH(int, pictures);
-    const QSize screen = m_x.size();
 
-    QString output = QStringLiteral("none");
-    const ToolResult query = runTool(QStringLiteral("xrandr"), {QStringLiteral("--query")});
-    for (const QByteArray &line : query.output.split('\n')) {
-        if (line.contains(" connected"))
-            output = QString::fromUtf8(line.left(line.indexOf(' ')));
-    }
     QList<QRect> placed;
-    for (const QRectF &m : monitors) {
-        const QRect at(qRound(m.x() * screen.width()), qRound(m.y() * screen.height()),
-                       qRound(m.width() * screen.width()), qRound(m.height() * screen.height()));
-        if (!addMonitor(QStringLiteral("vellicor-each-%1").arg(placed.size()), at,
-                        placed.isEmpty() ? output : QStringLiteral("none")))
-            QSKIP("the X server does not take monitors from xrandr --setmonitor (RandR 1.5)");
-        placed.append(at);
-    }
+    if (!addMonitors(monitors, QStringLiteral("vellicor-each"), connectedOutput(), placed))
+        QSKIP("the X server does not take monitors from xrandr --setmonitor (RandR 1.5)");
 
     X11WallpaperSetter setter;
     const WallpaperSetter::Monitors found = setter.monitors();
@@ -930,12 +933,7 @@ void TestWallpaper::x11SetsPreparedPicturesUnlessFileChanged()
         QSKIP("needs xrandr (package x11-xserver-utils) to define monitors");
     QFETCH(bool, rewrite);
     const QSize screen = m_x.size();
-    QString output = QStringLiteral("none");
-    const ToolResult query = runTool(QStringLiteral("xrandr"), {QStringLiteral("--query")});
-    for (const QByteArray &line : query.output.split('\n')) {
-        if (line.contains(" connected"))
-            output = QString::fromUtf8(line.left(line.indexOf(' ')));
-    }
+    const QString output = connectedOutput();
     const int half = screen.width() / 2;
     if (!addMonitor(QStringLiteral("vellicor-ahead-0"), QRect(0, 0, half, screen.height()),
                     output) ||
