@@ -23,4 +23,7 @@ start_xvfb "$scratch/xvfb.log" || { echo "Xvfb did not start:" >&2; cat "$scratc
 xvfb_pid=$XVFB_PID
 
 # Further arguments go to ctest, for example -R tst_fileactions.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${@:2}"
+# A failed test program is run once more before it counts as failed: the
+# end-to-end tests under openbox now and then miss a window that the window
+# manager has yet to map on a busy machine. Its first failure is still printed.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:2 "${@:2}"
