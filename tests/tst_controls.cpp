@@ -4,7 +4,10 @@
 #include "ui/folderlist.h"
 #include "ui/label.h"
 
+#include <QListView>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStyle>
 #include <QtTest>
 
 using namespace vellicor;
@@ -167,6 +170,36 @@ private slots:
         folders.setCurrentIndex(folders.model()->index(folders.entryCount() - 2, 0));
         QTest::keyClick(&folders, Qt::Key_Return);
         QCOMPARE(folders.path(), dir.filePath("a"));
+    }
+
+    // The folder rows wear the style's open and closed folder icons, made
+    // when a row is first drawn, and are laid out as tall as with them.
+    void folderRowsWearTheStyleIcons()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("a/b");
+        ui::FolderList folders;
+        folders.resize(300, 400);
+        QVERIFY(folders.setPath(dir.filePath("a")));
+        folders.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&folders));
+        const QModelIndex open = folders.model()->index(0, 0);
+        const QModelIndex closed = folders.model()->index(folders.entryCount() - 1, 0);
+        const auto iconOf = [&](const QModelIndex &row) {
+            return folders.model()->data(row, Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
+        };
+        QStyle *style = folders.style();
+        QCOMPARE(iconOf(open), style->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16).toImage());
+        QCOMPARE(iconOf(closed), style->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16).toImage());
+
+        QListView plain;
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem(style->standardIcon(QStyle::SP_DirOpenIcon), "/"));
+        plain.setModel(&model);
+        plain.resize(300, 400);
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QCOMPARE(folders.visualRect(open).height(), plain.visualRect(model.index(0, 0)).height());
     }
 
     void rootFolderJoinsWithDoubledSeparator()

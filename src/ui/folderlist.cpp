@@ -32,6 +32,12 @@ public:
     }
     const Row &row(int i) const { return m_rows.at(i); }
 
+    // The folder icons cost a search of the icon theme and a scan of the
+    // image plug-ins: rows go without them until the list is first drawn, so
+    // that a window minimised to the tray at start-up does not pay for them.
+    bool decorated() const { return m_decorated; }
+    void decorate() { m_decorated = true; }
+
     int rowCount(const QModelIndex &parent = {}) const override
     {
         return parent.isValid() ? 0 : int(m_rows.size());
@@ -49,6 +55,8 @@ public:
         case Qt::ToolTipRole:
             return r.path;
         case Qt::DecorationRole:
+            if (!m_decorated)
+                return {};
             return r.open ? icon(m_openIcon, QStyle::SP_DirOpenIcon)
                           : icon(m_closedIcon, QStyle::SP_DirClosedIcon);
         default:
@@ -67,6 +75,7 @@ private:
     }
 
     QList<Row> m_rows;
+    bool m_decorated = false;
     mutable QIcon m_openIcon;
     mutable QIcon m_closedIcon;
 };
@@ -121,6 +130,16 @@ void FolderList::enter(const QModelIndex &index)
 {
     if (index.isValid() && setPath(m_model->row(index.row()).path))
         emit moved();
+}
+
+void FolderList::paintEvent(QPaintEvent *event)
+{
+    if (!m_model->decorated()) {
+        // Laid out again with the icons before anything is drawn.
+        m_model->decorate();
+        scheduleDelayedItemsLayout();
+    }
+    QListView::paintEvent(event);
 }
 
 void FolderList::keyPressEvent(QKeyEvent *event)
