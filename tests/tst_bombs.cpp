@@ -163,6 +163,8 @@ private slots:
         ui::ImageBox box;
         box.setStretch(true);
         box.resize(231, 191);
+        box.show(); // a box decodes once it can be seen
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
         box.setPicture(QImage(4, 4, QImage::Format_RGB32)); // what was shown before
         QSignalSpy refused(&box, &ui::ImageBox::pictureRefused);
 
@@ -212,6 +214,8 @@ private slots:
         ui::ImageBox box;
         box.setStretch(true);
         box.resize(231, 191);
+        box.show(); // a box decodes once it can be seen
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
         QSignalSpy refused(&box, &ui::ImageBox::pictureRefused);
         int ticks = 0;
         QTimer ticker;
@@ -243,6 +247,8 @@ private slots:
         auto box = std::make_unique<ui::ImageBox>();
         box->setStretch(true);
         box->resize(231, 191);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
         box->loadPicture(m_dir.filePath(QStringLiteral("slow-orphan.png")));
         QTRY_VERIFY(slow.decoding());
         box.reset();

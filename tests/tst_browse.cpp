@@ -72,7 +72,7 @@ private slots:
         f.setSettings("5", "1", "1");
         for (const char *p : {"a.jpg", "b.bmp", "c.jpeg"})
             f.addPicture(p, Qt::blue);
-        ui::Form1 &form1 = f.start();
+        ui::Form1 &form1 = f.startShown(); // the preview decodes what can be seen
         form1.File1->setListIndex(-1);
         form1.Image1->clearPicture();
         browse::PreviewPicture(*f.program);
@@ -83,11 +83,33 @@ private slots:
         QCOMPARE(form1.Label9->caption(), QString("Width:8  Height:6  Depth:24"));
     }
 
+    // Start-up leaves the main window in the tray: the preview of the first
+    // picture waits until the user brings the window back, then shows.
+    void previewWaitsUntilTheWindowIsSeen()
+    {
+        ProgramFixture f;
+        f.setSettings("5", "1", "1");
+        f.addPicture("a.jpg", Qt::blue);
+        ui::Form1 &form1 = f.start();
+        QVERIFY(f.fakes.tray.shown);
+        QTRY_VERIFY(!form1.isVisible());
+        QVERIFY(form1.Image1->pictureLoading());
+        QTest::qWait(200);
+        QVERIFY(form1.Image1->pictureLoading() && !form1.Image1->hasPicture());
+
+        f.fakes.tray.click(platform::Tray::Click::Left);
+        QTRY_VERIFY(form1.isVisible());
+        QTRY_VERIFY(form1.Image1->hasPicture());
+        const QImage &shown = form1.Image1->picture();
+        const QColor centre = shown.pixelColor(shown.rect().center());
+        QVERIFY2(centre.blue() > 240 && centre.red() < 16, qPrintable(centre.name()));
+    }
+
     void refreshOfAnEmptyFolderSelectsNothing()
     {
         ProgramFixture f;
         f.setSettings("5", "1", "1");
-        ui::Form1 &form1 = f.start();
+        ui::Form1 &form1 = f.startShown(); // the preview decodes what can be seen
         browse::RefreshFileList(*f.program);
         QCOMPARE(form1.File1->listIndex(), -1);
         QVERIFY(!form1.Image1->hasPicture());
@@ -380,7 +402,7 @@ private slots:
         const auto cleanup = qScopeGuard([&] { QFile::remove(QStringLiteral("/") + name); });
         ProgramFixture f;
         f.setSettings("5", "1", "1");
-        ui::Form1 &form1 = f.start();
+        ui::Form1 &form1 = f.startShown(); // the preview decodes what can be seen
         QVERIFY(form1.Dir1->setPath("/"));
         const int i = form1.File1->entries().indexOf(name);
         QVERIFY(i >= 0);

@@ -61,8 +61,22 @@ void ImageBox::loadPicture(const QString &path)
 
 void ImageBox::startDecode()
 {
+    // A box that cannot be seen, its window hidden in the tray or minimised,
+    // decodes nothing yet: the first time it is drawn, it does. A window
+    // minimised at start-up so spares the decode of a large picture.
+    if (!m_requested.isEmpty() && (!isVisible() || window()->isMinimized())) {
+        m_waitingForSight = true;
+        update(); // drawn once the window is shown or restored
+        return;
+    }
+    decode();
+}
+
+void ImageBox::decode()
+{
     // One decode at a time: a request made meanwhile waits for it to end,
     // then only the newest one runs.
+    m_waitingForSight = false;
     if (m_requested.isEmpty() || m_busy)
         return;
     if (!m_watcher) {
@@ -91,7 +105,7 @@ void ImageBox::decodeFinished()
 {
     m_busy = false;
     if (m_decoding != m_request) {
-        startDecode(); // superseded: its picture is dropped
+        decode(); // superseded: its picture is dropped
         return;
     }
     const QString path = std::exchange(m_requested, QString());
@@ -114,6 +128,8 @@ void ImageBox::clearPicture()
 
 void ImageBox::paintEvent(QPaintEvent *event)
 {
+    if (m_waitingForSight)
+        QTimer::singleShot(0, this, &ImageBox::decode);
     QFrame::paintEvent(event);
     if (m_picture.isNull())
         return;

@@ -44,12 +44,14 @@ protected:
 
 private:
     void startDecode();
+    void decode();
     void decodeFinished();
     QImage m_picture;
     QString m_requested;    // waiting for its picture; empty when none
     quint64 m_request = 0;  // counts requests: a decode of an older one is dropped
     quint64 m_decoding = 0; // the request whose decode runs
     bool m_busy = false;
+    bool m_waitingForSight = false; // a request held until the box is drawn
     class QTimer *m_loadTimer = nullptr;
     QFutureWatcher<DecodedPicture> *m_watcher = nullptr;
     bool m_stretch = false;
