@@ -31,14 +31,15 @@ void AddTrayIcon(Program &program)
         else
             RestoreMainWindow(program);
     });
-    // A tray that appears later takes a minimised main window in.
-    QObject::connect(&tray, &platform::Tray::shownChanged, form1,
-                     [&program] { ApplyMinimiseRule(program); });
     tray.setMenu({{QStringLiteral("Show Vellicor"), [&program] { RestoreMainWindow(program); }},
                   {QStringLiteral("Next Wallpaper"), [&program] { ChangeToNextFromOutside(program); }},
                   {QStringLiteral("Exit"), [&program] { ShutDown(program); }}});
     tray.add(state.TrayIcon.tip, program.forms.form1().windowIcon());
     state.TrayIcon.added = true;
+    // A tray that appears later takes a minimised main window in; one there
+    // already is left to the end of start-up.
+    QObject::connect(&tray, &platform::Tray::shownChanged, form1,
+                     [&program] { ApplyMinimiseRule(program); });
     DeliverHeldNotes(program);
 }
 

@@ -129,6 +129,10 @@ void StartUp(Program &program)
         return;
     if (!folder.warning.isEmpty())
         TellOnce(program, QStringLiteral("data-folder"), folder.warning);
+    // The tray icon comes as soon as the program knows it will run: the tray
+    // takes it in while the rest of start-up goes on. What start-up does to
+    // the main window is decided at its end, as before.
+    AddTrayIcon(program);
 
     rotation::LoadTimerSettings(program);
     rotation::FillDelayLists(program);
@@ -143,16 +147,14 @@ void StartUp(Program &program)
     form1.Timer1->start();
     form1.show();
     form1.repaint();
-    AddTrayIcon(program);
     const QString wallpaperProblem = program.services.wallpaper.startProblem();
     if (!wallpaperProblem.isEmpty())
         TellOnce(program, QStringLiteral("wallpaper-start"), wallpaperProblem);
     // Start-up ends with the main window minimised: in the tray when there is
-    // one, in the task bar otherwise.
+    // one, in the task bar otherwise. The very first start then brings it back.
+    ApplyMinimiseRule(program);
     if (firstStart)
         RestoreMainWindow(program);
-    else
-        ApplyMinimiseRule(program);
 }
 
 } // namespace vellicor
