@@ -115,6 +115,44 @@ private slots:
             QCOMPARE(slide.size(), QSize(40, 30));
     }
 
+    void formatComesFromTheContent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("format");
+        const QImage picture = noise({40, 30});
+        QTest::newRow("PNG") << "a.png" << encoded(picture, "png") << QByteArray("png");
+        QTest::newRow("JPEG") << "a.jpg" << encoded(picture, "jpeg") << QByteArray("jpeg");
+        QTest::newRow("BMP") << "a.bmp" << encoded(picture, "bmp") << QByteArray("bmp");
+        QTest::newRow("GIF") << "a.gif" << gif() << QByteArray("gif");
+        QTest::newRow("PNG named .jpg") << "b.jpg" << encoded(picture, "png") << QByteArray("png");
+        QTest::newRow("JPEG named .png") << "b.png" << encoded(picture, "jpeg") << QByteArray("jpeg");
+        QTest::newRow("BMP named .gif") << "b.gif" << encoded(picture, "bmp") << QByteArray("bmp");
+        QTest::newRow("PPM, left to Qt") << "c.ppm" << encoded(picture, "ppm") << QByteArray();
+        QTest::newRow("text") << "d.png" << QByteArray("not a picture") << QByteArray();
+    }
+
+    // Readers are told the format the file's first bytes give, whatever its
+    // name says, and read the picture; other kinds are left to Qt's guess.
+    void formatComesFromTheContent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, format);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(name);
+        test::writeFile(path, bytes);
+        QCOMPARE(browse::formatByContent(path), format);
+
+        const QImage expected = QImage::fromData(bytes);
+        QString why;
+        const QImage wallpaper = platform::readCovering(path, expected.size(), &why);
+        QCOMPARE(wallpaper.isNull(), expected.isNull());
+        if (!expected.isNull())
+            QCOMPARE(wallpaper.convertToFormat(QImage::Format_RGB32),
+                     expected.convertToFormat(QImage::Format_RGB32));
+    }
+
     // A file that is no picture, or broken otherwise than cut, is left to
     // the decoder to judge.
     void otherFilesAreLeftToTheDecoder()

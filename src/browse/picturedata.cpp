@@ -1,6 +1,7 @@
 #include "picturedata.h"
 
 #include <QFile>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cerrno>
@@ -255,6 +256,40 @@ bool dataEndsEarly(const QString &path)
     const bool cut = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && cutFile(fd, st.st_size);
     ::close(fd);
     return cut;
+}
+
+QByteArray formatByContent(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    QByteArray head;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        head = readAt(fd, 0, 8);
+    ::close(fd);
+    if (head.size() < 8)
+        return {};
+    const Bytes h = bytesOf(head);
+    if (std::memcmp(h, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return QByteArrayLiteral("png");
+    if (h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF)
+        return QByteArrayLiteral("jpeg");
+    if (std::memcmp(h, "GIF87a", 6) == 0 || std::memcmp(h, "GIF89a", 6) == 0)
+        return QByteArrayLiteral("gif");
+    if (h[0] == 'B' && h[1] == 'M')
+        return QByteArrayLiteral("bmp");
+    return {};
+}
+
+void readByContent(QImageReader &reader, const QString &path)
+{
+    const QByteArray format = formatByContent(path);
+    if (format.isEmpty())
+        return;
+    reader.setFormat(format);
+    reader.setAutoDetectImageFormat(false);
 }
 
 } // namespace vellicor::browse

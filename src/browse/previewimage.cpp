@@ -1,6 +1,7 @@
 #include "previewimage.h"
 
 #include "decodebudget.h"
+#include "picturedata.h"
 
 #include <QImageReader>
 
@@ -20,6 +21,7 @@ QImage fail(QString *why, const QString &reason)
 QImage loadStretched(const QString &path, QSize box, QString *why)
 {
     QImageReader reader(path);
+    readByContent(reader, path);
     const QSize natural = reader.size();
     const bool scale = natural.isValid() && box.isValid() && !box.isEmpty();
     // Never larger than the picture itself.

@@ -249,6 +249,7 @@ QImage readCovering(const QString &path, QSize screen, QString *error)
 QList<QImage> readCoveringEach(const QString &path, const QList<QSize> &screens, QString *error)
 {
     QImageReader reader(path);
+    browse::readByContent(reader, path);
     reader.setAutoTransform(true);
 
     qint64 budget = 0;

@@ -92,6 +92,7 @@ std::optional<QImage> fromPng(const QString &path, QSize size, qint64 budget, QS
 QSize shownSize(const QString &path, QString *error)
 {
     QImageReader reader(path);
+    browse::readByContent(reader, path);
     reader.setAutoTransform(true);
     QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) {
@@ -106,6 +107,7 @@ QSize shownSize(const QString &path, QString *error)
 QImage readScaled(const QString &path, QSize size, qint64 budget, QString *error)
 {
     QImageReader reader(path);
+    browse::readByContent(reader, path);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty() || size.isEmpty())
