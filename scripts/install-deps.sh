@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6
   libgl-dev libx11-dev libxcb1-dev libxcb-randr0-dev
-  libxcb-shm0-dev libjpeg62-turbo-dev libpng-dev
+  libxcb-shm0-dev libjpeg62-turbo-dev libpng-dev libisal-dev
   fonts-liberation
   xvfb xauth x11-utils
   dbus-x11 libglib2.0-bin gsettings-desktop-schemas trayer openbox x11-xserver-utils

@@ -29,6 +29,7 @@ struct PngKind {
     int bitDepth = 16;
     bool interlaced = false;
     bool transparent = false; // a tRNS chunk: a palette's alpha, or one transparent colour
+    int filter = 0;           // one row filter for every row (PNG_FILTER_SUB...), 0: libpng's choice
 };
 
 // A sample of a busy picture: every pixel differs from its neighbours, so a
@@ -73,6 +74,8 @@ bool writePng(const QString &path, QSize size, PngKind kind)
         return false;
     }
     png_init_io(png, file);
+    if (kind.filter != 0)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, kind.filter);
     png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), kind.bitDepth,
                  kind.colourType, kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -231,6 +234,22 @@ void TestCoverPng::coversAsQtDecodes_data()
         << PngKind{PNG_COLOR_TYPE_PALETTE, 2, false, true} << megapixel << large;
     QTest::newRow("8-bit RGBA, a megapixel")
         << PngKind{PNG_COLOR_TYPE_RGB_ALPHA, 8} << megapixel << large;
+    // Each row filter, undone for every number of bytes a pixel.
+    const QList<std::pair<const char *, int>> filters{{"sub", PNG_FILTER_SUB},
+                                                      {"up", PNG_FILTER_UP},
+                                                      {"average", PNG_FILTER_AVG},
+                                                      {"Paeth", PNG_FILTER_PAETH}};
+    const QList<std::pair<const char *, int>> byteKinds{{"8-bit RGB", PNG_COLOR_TYPE_RGB},
+                                                        {"8-bit RGBA", PNG_COLOR_TYPE_RGB_ALPHA},
+                                                        {"8-bit grey", PNG_COLOR_TYPE_GRAY},
+                                                        {"8-bit grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA},
+                                                        {"palette", PNG_COLOR_TYPE_PALETTE}};
+    for (const auto &[kindName, type] : byteKinds) {
+        for (const auto &[filterName, filter] : filters) {
+            QTest::addRow("%s, every row filtered by %s", kindName, filterName)
+                << PngKind{type, 8, false, false, filter} << QSize(333, 187) << wide;
+        }
+    }
     QTest::newRow("16-bit RGBA, left to Qt")
         << PngKind{PNG_COLOR_TYPE_RGB_ALPHA, 16} << picture << wide;
     QTest::newRow("screen-sized") << rgb16 << QSize(320, 180) << wide;

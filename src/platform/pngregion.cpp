@@ -1,6 +1,7 @@
 #include "pngregion.h"
 
 #include "hugebuffer.h"
+#include "pnginflate.h"
 
 #include <QRgb>
 #include <QSysInfo>
@@ -35,6 +36,8 @@ struct PngRegion::State {
     // byte) and are spread to 32 bits here, in one pass instead of libpng's
     // two or three and a copy.
     enum class Spread { None, Rgb, Rgba, Grey, GreyAlpha, Palette } spread = Spread::None;
+    int channels = 1;        // bytes a pixel of a stored 8-bit row
+    bool storedBytes = false; // rows as stored are one byte a sample
     quint32 palette[256] = {}; // as the words of the image's format
     bool premultiplied = false;
     quint32 alphaWord(quint32 argb) const { return premultiplied ? qPremultiply(argb) : argb; }
@@ -143,6 +146,8 @@ bool spreadHere(png_structp png, png_infop info, PngRegion::State &s)
                : s.premultiplied ? QImage::Format_ARGB32_Premultiplied
                                  : QImage::Format_ARGB32;
     s.spread = spread;
+    s.channels = channels;
+    s.storedBytes = depth == 8;
     s.ready = true;
     return true;
 }
@@ -198,17 +203,13 @@ void takeHeader(png_structp png, png_infop info)
     s->ready = true;
 }
 
-// Copies each decoded row out while it is in the cache.
-void takeRow(png_structp png, png_bytep row, png_uint_32 number, int)
+// Spreads one row as stored (or as libpng laid it out) into the picture.
+void spreadRow(const PngRegion::State &s, const unsigned char *row, unsigned char *out)
 {
-    auto *s = static_cast<PngRegion::State *>(png_get_progressive_ptr(png));
-    if (!row || !s->pixels || number >= png_uint_32(s->size.height()))
-        return;
-    const std::size_t width = std::size_t(s->size.width());
-    unsigned char *out = s->pixels + std::size_t(number) * width * 4;
+    const std::size_t width = std::size_t(s.size.width());
     auto *words = reinterpret_cast<quint32 *>(out);
     using Spread = PngRegion::State::Spread;
-    switch (s->spread) {
+    switch (s.spread) {
     case Spread::None:
         std::memcpy(out, row, width * 4);
         break;
@@ -218,8 +219,8 @@ void takeRow(png_structp png, png_bytep row, png_uint_32 number, int)
         break;
     case Spread::Rgba:
         for (std::size_t x = 0; x < width; ++x, row += 4)
-            words[x] = s->alphaWord(quint32(row[3]) << 24 | quint32(row[0]) << 16 |
-                                    quint32(row[1]) << 8 | row[2]);
+            words[x] = s.alphaWord(quint32(row[3]) << 24 | quint32(row[0]) << 16 |
+                                   quint32(row[1]) << 8 | row[2]);
         break;
     case Spread::Grey:
         for (std::size_t x = 0; x < width; ++x)
@@ -227,13 +228,22 @@ void takeRow(png_structp png, png_bytep row, png_uint_32 number, int)
         break;
     case Spread::GreyAlpha:
         for (std::size_t x = 0; x < width; ++x, row += 2)
-            words[x] = s->alphaWord(quint32(row[1]) << 24 | quint32(row[0]) * 0x010101u);
+            words[x] = s.alphaWord(quint32(row[1]) << 24 | quint32(row[0]) * 0x010101u);
         break;
     case Spread::Palette:
         for (std::size_t x = 0; x < width; ++x)
-            words[x] = s->palette[row[x]];
+            words[x] = s.palette[row[x]];
         break;
     }
+}
+
+// Copies each decoded row out while it is in the cache.
+void takeRow(png_structp png, png_bytep row, png_uint_32 number, int)
+{
+    auto *s = static_cast<PngRegion::State *>(png_get_progressive_ptr(png));
+    if (!row || !s->pixels || number >= png_uint_32(s->size.height()))
+        return;
+    spreadRow(*s, row, s->pixels + std::size_t(number) * std::size_t(s->size.width()) * 4);
     ++s->rowsDone;
 }
 
@@ -352,6 +362,20 @@ QImage PngRegion::decode(HugeBuffer &buffer)
     // The header was read up to the first image data chunk's own header.
     auto intact = std::async(std::launch::async | std::launch::deferred, imageDataIntact, s.data,
                              s.length, s.offset - 8);
+    if (s.storedBytes && s.spread != State::Spread::None) {
+        // Rows of byte samples: inflated through ISA-L and unfiltered here.
+        const std::size_t rowBytes = std::size_t(s.size.width()) * std::size_t(s.channels);
+        const pnginflate::Result result = pnginflate::decodeRows(
+            s.data, s.length, s.offset - 8, rowBytes, std::size_t(s.channels), s.size.height(),
+            [&s, stride](int number, const unsigned char *row) {
+                spreadRow(s, row, s.pixels + std::size_t(number) * stride);
+                ++s.rowsDone;
+            });
+        s.endedEarly = result == pnginflate::Result::EndedEarly;
+        if (!intact.get() || result != pnginflate::Result::Done)
+            return {};
+        return QImage(s.pixels, s.size.width(), s.size.height(), qsizetype(stride), s.format);
+    }
     if (setjmp(png_jmpbuf(s.png))) {
         intact.wait();
         return {};
