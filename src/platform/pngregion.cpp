@@ -11,6 +11,7 @@
 #include <future>
 
 #include <png.h>
+#include <sys/mman.h>
 #include <zlib.h>
 
 namespace vellicor::platform {
@@ -363,6 +364,14 @@ QImage PngRegion::decode(HugeBuffer &buffer)
     auto intact = std::async(std::launch::async | std::launch::deferred, imageDataIntact, s.data,
                              s.length, s.offset - 8);
     if (s.storedBytes && s.spread != State::Spread::None) {
+        // The picture's pages are made ready on the other core, ahead of the
+        // rows: the kernel clears each new page, a tenth of the decode's time.
+#ifdef MADV_POPULATE_WRITE
+        const std::size_t bytes = stride * std::size_t(s.size.height());
+        auto ready = std::async(std::launch::async, [p = s.pixels, bytes] {
+            ::madvise(p, bytes, MADV_POPULATE_WRITE);
+        });
+#endif
         // Rows of byte samples: inflated through ISA-L and unfiltered here.
         const std::size_t rowBytes = std::size_t(s.size.width()) * std::size_t(s.channels);
         const pnginflate::Result result = pnginflate::decodeRows(
