@@ -239,15 +239,22 @@ void TestCoverPng::coversAsQtDecodes_data()
                                                       {"up", PNG_FILTER_UP},
                                                       {"average", PNG_FILTER_AVG},
                                                       {"Paeth", PNG_FILTER_PAETH}};
-    const QList<std::pair<const char *, int>> byteKinds{{"8-bit RGB", PNG_COLOR_TYPE_RGB},
-                                                        {"8-bit RGBA", PNG_COLOR_TYPE_RGB_ALPHA},
-                                                        {"8-bit grey", PNG_COLOR_TYPE_GRAY},
-                                                        {"8-bit grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA},
-                                                        {"palette", PNG_COLOR_TYPE_PALETTE}};
-    for (const auto &[kindName, type] : byteKinds) {
+    struct ByteKind {
+        const char *name;
+        int type;
+        int depth;
+    };
+    const QList<ByteKind> byteKinds{{"8-bit RGB", PNG_COLOR_TYPE_RGB, 8},
+                                    {"8-bit RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8},
+                                    {"8-bit grey", PNG_COLOR_TYPE_GRAY, 8},
+                                    {"8-bit grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+                                    {"palette", PNG_COLOR_TYPE_PALETTE, 8},
+                                    {"16-bit RGB", PNG_COLOR_TYPE_RGB, 16},
+                                    {"16-bit grey", PNG_COLOR_TYPE_GRAY, 16}};
+    for (const ByteKind &kind : byteKinds) {
         for (const auto &[filterName, filter] : filters) {
-            QTest::addRow("%s, every row filtered by %s", kindName, filterName)
-                << PngKind{type, 8, false, false, filter} << QSize(333, 187) << wide;
+            QTest::addRow("%s, every row filtered by %s", kind.name, filterName)
+                << PngKind{kind.type, kind.depth, false, false, filter} << QSize(333, 187) << wide;
         }
     }
     QTest::newRow("16-bit RGBA, left to Qt")

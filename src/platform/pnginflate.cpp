@@ -98,8 +98,10 @@ bool unfilter(unsigned char type, unsigned char *x, const unsigned char *prior, 
         return unfilterRow<2>(type, x, prior, n);
     case 3:
         return unfilterRow<3>(type, x, prior, n);
-    default:
+    case 4:
         return unfilterRow<4>(type, x, prior, n);
+    default:
+        return unfilterRow<6>(type, x, prior, n);
     }
 }
 
@@ -145,7 +147,8 @@ Result decodeRows(const unsigned char *data, std::size_t length, std::size_t at,
                   std::size_t rowBytes, std::size_t bytesPerPixel, int rows,
                   const std::function<void(int number, const unsigned char *row)> &row)
 {
-    if (rowBytes == 0 || rows <= 0 || bytesPerPixel == 0 || bytesPerPixel > 4)
+    if (rowBytes == 0 || rows <= 0 || bytesPerPixel == 0 || bytesPerPixel == 5 ||
+        bytesPerPixel > 6)
         return Result::Broken;
     auto state = std::make_unique<inflate_state>();
     isal_inflate_init(state.get());

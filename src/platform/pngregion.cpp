@@ -36,7 +36,8 @@ struct PngRegion::State {
     // 8-bit rows come from libpng as they are stored (palette indices one a
     // byte) and are spread to 32 bits here, in one pass instead of libpng's
     // two or three and a copy.
-    enum class Spread { None, Rgb, Rgba, Grey, GreyAlpha, Palette } spread = Spread::None;
+    enum class Spread { None, Rgb, Rgba, Grey, GreyAlpha, Palette, Rgb16, Grey16 } spread =
+        Spread::None;
     int channels = 1;        // bytes a pixel of a stored 8-bit row
     bool storedBytes = false; // rows as stored are one byte a sample
     quint32 palette[256] = {}; // as the words of the image's format
@@ -120,7 +121,15 @@ bool spreadHere(png_structp png, png_infop info, PngRegion::State &s)
         if (depth < 8)
             png_set_packing(png);
         spread = Spread::Palette;
-    } else if (depth != 8 || transparentColour) {
+    } else if (transparentColour) {
+        return false;
+    } else if (depth == 16 && type == PNG_COLOR_TYPE_RGB) {
+        spread = Spread::Rgb16;
+        channels = 6;
+    } else if (depth == 16 && type == PNG_COLOR_TYPE_GRAY) {
+        spread = Spread::Grey16;
+        channels = 2;
+    } else if (depth != 8) {
         return false;
     } else if (type == PNG_COLOR_TYPE_RGB) {
         spread = Spread::Rgb;
@@ -148,7 +157,7 @@ bool spreadHere(png_structp png, png_infop info, PngRegion::State &s)
                                  : QImage::Format_ARGB32;
     s.spread = spread;
     s.channels = channels;
-    s.storedBytes = depth == 8;
+    s.storedBytes = depth == 8 || depth == 16;
     s.ready = true;
     return true;
 }
@@ -204,6 +213,14 @@ void takeHeader(png_structp png, png_infop info)
     s->ready = true;
 }
 
+// A 16-bit sample as stored (high byte first) rounded to 8 bits, as
+// libpng's png_set_scale_16 rounds it: v * 255 / 65535 to the nearest.
+inline quint32 to8(const unsigned char *sample)
+{
+    const int high = sample[0];
+    return quint32(high + (((int(sample[1]) - high + 128) * 65535) >> 24)) & 0xff;
+}
+
 // Spreads one row as stored (or as libpng laid it out) into the picture.
 void spreadRow(const PngRegion::State &s, const unsigned char *row, unsigned char *out)
 {
@@ -234,6 +251,15 @@ void spreadRow(const PngRegion::State &s, const unsigned char *row, unsigned cha
     case Spread::Palette:
         for (std::size_t x = 0; x < width; ++x)
             words[x] = s.palette[row[x]];
+        break;
+    case Spread::Rgb16:
+        for (std::size_t x = 0; x < width; ++x, row += 6)
+            words[x] = 0xff000000u | quint32(to8(row)) << 16 | quint32(to8(row + 2)) << 8 |
+                       to8(row + 4);
+        break;
+    case Spread::Grey16:
+        for (std::size_t x = 0; x < width; ++x, row += 2)
+            words[x] = 0xff000000u | quint32(to8(row)) * 0x010101u;
         break;
     }
 }
