@@ -186,11 +186,16 @@ private slots:
         const QModelIndex open = folders.model()->index(0, 0);
         const QModelIndex closed = folders.model()->index(folders.entryCount() - 1, 0);
         const auto iconOf = [&](const QModelIndex &row) {
-            return folders.model()->data(row, Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
+            return folders.model()
+                ->data(row, Qt::DecorationRole)
+                .value<QIcon>()
+                .pixmap(16)
+                .toImage();
         };
         QStyle *style = folders.style();
         QCOMPARE(iconOf(open), style->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16).toImage());
-        QCOMPARE(iconOf(closed), style->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16).toImage());
+        QCOMPARE(iconOf(closed),
+                 style->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16).toImage());
 
         QListView plain;
         QStandardItemModel model;

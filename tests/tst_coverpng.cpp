@@ -29,7 +29,7 @@ struct PngKind {
     int bitDepth = 16;
     bool interlaced = false;
     bool transparent = false; // a tRNS chunk: a palette's alpha, or one transparent colour
-    int filter = 0;           // one row filter for every row (PNG_FILTER_SUB...), 0: libpng's choice
+    int filter = 0; // one row filter for every row (PNG_FILTER_SUB...), 0: libpng's choice
 };
 
 // A sample of a busy picture: every pixel differs from its neighbours, so a

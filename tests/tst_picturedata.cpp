@@ -126,7 +126,8 @@ private slots:
         QTest::newRow("BMP") << "a.bmp" << encoded(picture, "bmp") << QByteArray("bmp");
         QTest::newRow("GIF") << "a.gif" << gif() << QByteArray("gif");
         QTest::newRow("PNG named .jpg") << "b.jpg" << encoded(picture, "png") << QByteArray("png");
-        QTest::newRow("JPEG named .png") << "b.png" << encoded(picture, "jpeg") << QByteArray("jpeg");
+        QTest::newRow("JPEG named .png")
+            << "b.png" << encoded(picture, "jpeg") << QByteArray("jpeg");
         QTest::newRow("BMP named .gif") << "b.gif" << encoded(picture, "bmp") << QByteArray("bmp");
         QTest::newRow("PPM, left to Qt") << "c.ppm" << encoded(picture, "ppm") << QByteArray();
         QTest::newRow("text") << "d.png" << QByteArray("not a picture") << QByteArray();

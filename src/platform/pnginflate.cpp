@@ -147,8 +147,7 @@ Result decodeRows(const unsigned char *data, std::size_t length, std::size_t at,
                   std::size_t rowBytes, std::size_t bytesPerPixel, int rows,
                   const std::function<void(int number, const unsigned char *row)> &row)
 {
-    if (rowBytes == 0 || rows <= 0 || bytesPerPixel == 0 || bytesPerPixel == 5 ||
-        bytesPerPixel > 6)
+    if (rowBytes == 0 || rows <= 0 || bytesPerPixel == 0 || bytesPerPixel == 5 || bytesPerPixel > 6)
         return Result::Broken;
     auto state = std::make_unique<inflate_state>();
     isal_inflate_init(state.get());
@@ -163,8 +162,7 @@ Result decodeRows(const unsigned char *data, std::size_t length, std::size_t at,
     std::size_t filled = 0;
     int done = 0;
     while (done < rows) {
-        if (state->avail_in == 0 && state->block_state != ISAL_BLOCK_FINISH &&
-            !chunks.next(*state))
+        if (state->avail_in == 0 && state->block_state != ISAL_BLOCK_FINISH && !chunks.next(*state))
             break;
         state->next_out = window.data() + filled;
         state->avail_out = static_cast<std::uint32_t>(window.size() - filled);
@@ -189,9 +187,9 @@ Result decodeRows(const unsigned char *data, std::size_t length, std::size_t at,
             filled -= used;
         }
         const bool finished = state->block_state == ISAL_BLOCK_FINISH;
-        if (done < rows && (finished || status == ISAL_INCORRECT_CHECKSUM ||
-                            (state->avail_in == inBefore && state->avail_out == outBefore &&
-                             state->avail_in > 0)))
+        if (done < rows &&
+            (finished || status == ISAL_INCORRECT_CHECKSUM ||
+             (state->avail_in == inBefore && state->avail_out == outBefore && state->avail_in > 0)))
             return Result::Broken; // the stream ended, or went no further, before the last row
     }
     if (done == rows)

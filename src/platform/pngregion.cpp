@@ -36,10 +36,18 @@ struct PngRegion::State {
     // 8-bit rows come from libpng as they are stored (palette indices one a
     // byte) and are spread to 32 bits here, in one pass instead of libpng's
     // two or three and a copy.
-    enum class Spread { None, Rgb, Rgba, Grey, GreyAlpha, Palette, Rgb16, Grey16 } spread =
-        Spread::None;
-    int channels = 1;        // bytes a pixel of a stored 8-bit row
-    bool storedBytes = false; // rows as stored are one byte a sample
+    enum class Spread {
+        None,
+        Rgb,
+        Rgba,
+        Grey,
+        GreyAlpha,
+        Palette,
+        Rgb16,
+        Grey16
+    } spread = Spread::None;
+    int channels = 1;          // bytes a pixel of a stored 8-bit row
+    bool storedBytes = false;  // rows as stored are one byte a sample
     quint32 palette[256] = {}; // as the words of the image's format
     bool premultiplied = false;
     quint32 alphaWord(quint32 argb) const { return premultiplied ? qPremultiply(argb) : argb; }
@@ -254,8 +262,8 @@ void spreadRow(const PngRegion::State &s, const unsigned char *row, unsigned cha
         break;
     case Spread::Rgb16:
         for (std::size_t x = 0; x < width; ++x, row += 6)
-            words[x] = 0xff000000u | quint32(to8(row)) << 16 | quint32(to8(row + 2)) << 8 |
-                       to8(row + 4);
+            words[x] =
+                0xff000000u | quint32(to8(row)) << 16 | quint32(to8(row + 2)) << 8 | to8(row + 4);
         break;
     case Spread::Grey16:
         for (std::size_t x = 0; x < width; ++x, row += 2)
@@ -394,9 +402,9 @@ QImage PngRegion::decode(HugeBuffer &buffer)
         // rows: the kernel clears each new page, a tenth of the decode's time.
 #ifdef MADV_POPULATE_WRITE
         const std::size_t bytes = stride * std::size_t(s.size.height());
-        auto ready = std::async(std::launch::async, [p = s.pixels, bytes] {
-            ::madvise(p, bytes, MADV_POPULATE_WRITE);
-        });
+        // Without a thread to spare, the rows fault the pages in themselves.
+        const auto populate = [p = s.pixels, bytes] { ::madvise(p, bytes, MADV_POPULATE_WRITE); };
+        auto ready = std::async(std::launch::async | std::launch::deferred, populate);
 #endif
         // Rows of byte samples: inflated through ISA-L and unfiltered here.
         const std::size_t rowBytes = std::size_t(s.size.width()) * std::size_t(s.channels);
