@@ -12,6 +12,27 @@
 
 using namespace vellicor;
 
+namespace {
+
+// A folder list on a temporary folder "a" that holds "b", shown and ready for
+// the mouse and keyboard.
+struct ShownFolders {
+    QTemporaryDir dir;
+    ui::FolderList folders;
+
+    bool show()
+    {
+        QDir(dir.path()).mkpath("a/b");
+        folders.resize(300, 400);
+        if (!folders.setPath(dir.filePath("a")))
+            return false;
+        folders.show();
+        return QTest::qWaitForWindowExposed(&folders);
+    }
+};
+
+} // namespace
+
 class TestControls : public QObject {
     Q_OBJECT
 
@@ -152,13 +173,10 @@ private slots:
 
     void folderListDoubleClickEnters()
     {
-        QTemporaryDir dir;
-        QDir(dir.path()).mkpath("a/b");
-        ui::FolderList folders;
-        folders.resize(300, 400);
-        QVERIFY(folders.setPath(dir.filePath("a")));
-        folders.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&folders));
+        ShownFolders shown;
+        QVERIFY(shown.show());
+        ui::FolderList &folders = shown.folders;
+        const QTemporaryDir &dir = shown.dir;
         QSignalSpy changes(&folders, &ui::FolderList::change);
         const int last = folders.entryCount() - 1;
         const QPoint where = folders.visualRect(folders.model()->index(last, 0)).center();
@@ -176,13 +194,9 @@ private slots:
     // when a row is first drawn, and are laid out as tall as with them.
     void folderRowsWearTheStyleIcons()
     {
-        QTemporaryDir dir;
-        QDir(dir.path()).mkpath("a/b");
-        ui::FolderList folders;
-        folders.resize(300, 400);
-        QVERIFY(folders.setPath(dir.filePath("a")));
-        folders.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&folders));
+        ShownFolders shown;
+        QVERIFY(shown.show());
+        ui::FolderList &folders = shown.folders;
         const QModelIndex open = folders.model()->index(0, 0);
         const QModelIndex closed = folders.model()->index(folders.entryCount() - 1, 0);
         const auto iconOf = [&](const QModelIndex &row) {

@@ -199,6 +199,22 @@ Bytes bytesOf(const QByteArray &a)
     return reinterpret_cast<Bytes>(a.constData());
 }
 
+// What look(fd, size) makes of the file at path, opened without blocking on a
+// named pipe; fallback for anything but a regular file that can be opened.
+template <typename T, typename Look> T lookAtFile(const QString &path, T fallback, Look look)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return fallback;
+    struct stat st {};
+    T result = fallback;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        result = look(fd, qint64(st.st_size));
+    ::close(fd);
+    return result;
+}
+
 // Read, not mapped: a file that shrinks meanwhile (an editor saving it anew)
 // gives fewer bytes, where a mapping would end the program.
 bool cutFile(int fd, qint64 size)
@@ -247,28 +263,13 @@ bool cutFile(int fd, qint64 size)
 
 bool dataEndsEarly(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    // Without blocking on a named pipe; only a regular file is looked at.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    const bool cut = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && cutFile(fd, st.st_size);
-    ::close(fd);
-    return cut;
+    return lookAtFile(path, false, [](int fd, qint64 size) { return cutFile(fd, size); });
 }
 
 QByteArray formatByContent(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return {};
-    struct stat st {};
-    QByteArray head;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        head = readAt(fd, 0, 8);
-    ::close(fd);
+    const QByteArray head =
+        lookAtFile(path, QByteArray(), [](int fd, qint64) { return readAt(fd, 0, 8); });
     if (head.size() < 8)
         return {};
     const Bytes h = bytesOf(head);

@@ -31,13 +31,12 @@ inline int paeth(int a, int b, int c)
 }
 
 // Undoes a row's filter in place, against the row before it (zeros for the
-// first), for Bpp bytes a pixel: the filters that refer to the pixel to the
-// left keep it in registers. False for a filter type PNG does not have.
+// first), for Bpp bytes a pixel and n a whole number of pixels: the filters
+// that refer to the pixel to the left keep it in registers. False for a
+// filter type PNG does not have.
 template <std::size_t Bpp>
 bool unfilterRow(unsigned char type, unsigned char *x, const unsigned char *prior, std::size_t n)
 {
-    if (n < Bpp)
-        return type <= 4;
     switch (type) {
     case 0:
         return true;
@@ -46,7 +45,7 @@ bool unfilterRow(unsigned char type, unsigned char *x, const unsigned char *prio
         for (std::size_t k = 0; k < Bpp; ++k)
             left[k] = x[k];
         for (std::size_t i = Bpp; i < n; i += Bpp) {
-            for (std::size_t k = 0; k < Bpp && i + k < n; ++k)
+            for (std::size_t k = 0; k < Bpp; ++k)
                 left[k] = x[i + k] = static_cast<unsigned char>(x[i + k] + left[k]);
         }
         return true;
@@ -60,7 +59,7 @@ bool unfilterRow(unsigned char type, unsigned char *x, const unsigned char *prio
         for (std::size_t k = 0; k < Bpp; ++k)
             left[k] = x[k] = static_cast<unsigned char>(x[k] + (prior[k] >> 1));
         for (std::size_t i = Bpp; i < n; i += Bpp) {
-            for (std::size_t k = 0; k < Bpp && i + k < n; ++k)
+            for (std::size_t k = 0; k < Bpp; ++k)
                 left[k] = x[i + k] =
                     static_cast<unsigned char>(x[i + k] + ((left[k] + prior[i + k]) >> 1));
         }
@@ -74,7 +73,7 @@ bool unfilterRow(unsigned char type, unsigned char *x, const unsigned char *prio
             upLeft[k] = prior[k];
         }
         for (std::size_t i = Bpp; i < n; i += Bpp) {
-            for (std::size_t k = 0; k < Bpp && i + k < n; ++k) {
+            for (std::size_t k = 0; k < Bpp; ++k) {
                 const int up = prior[i + k];
                 left[k] = x[i + k] =
                     static_cast<unsigned char>(x[i + k] + paeth(left[k], up, upLeft[k]));
@@ -147,7 +146,8 @@ Result decodeRows(const unsigned char *data, std::size_t length, std::size_t at,
                   std::size_t rowBytes, std::size_t bytesPerPixel, int rows,
                   const std::function<void(int number, const unsigned char *row)> &row)
 {
-    if (rowBytes == 0 || rows <= 0 || bytesPerPixel == 0 || bytesPerPixel == 5 || bytesPerPixel > 6)
+    if (rows <= 0 || bytesPerPixel == 0 || bytesPerPixel == 5 || bytesPerPixel > 6 ||
+        rowBytes == 0 || rowBytes % bytesPerPixel != 0)
         return Result::Broken;
     auto state = std::make_unique<inflate_state>();
     isal_inflate_init(state.get());

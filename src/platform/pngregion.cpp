@@ -33,9 +33,10 @@ struct PngRegion::State {
     unsigned char *pixels = nullptr;
     int rowsDone = 0;
     bool endedEarly = false;
-    // 8-bit rows come from libpng as they are stored (palette indices one a
-    // byte) and are spread to 32 bits here, in one pass instead of libpng's
-    // two or three and a copy.
+    // Rows of whole-byte samples come as they are stored (palette indices one
+    // a byte, 16-bit samples high byte first), from pnginflate or from libpng
+    // for palettes of fewer bits, and are spread to 32 bits here, in one pass
+    // instead of libpng's two or three and a copy.
     enum class Spread {
         None,
         Rgb,
@@ -46,8 +47,8 @@ struct PngRegion::State {
         Rgb16,
         Grey16
     } spread = Spread::None;
-    int channels = 1;          // bytes a pixel of a stored 8-bit row
-    bool storedBytes = false;  // rows as stored are one byte a sample
+    int channels = 1;          // bytes a pixel of a stored row
+    bool storedBytes = false;  // samples of 8 or 16 bits: rows decoded by pnginflate
     quint32 palette[256] = {}; // as the words of the image's format
     bool premultiplied = false;
     quint32 alphaWord(quint32 argb) const { return premultiplied ? qPremultiply(argb) : argb; }

@@ -10,8 +10,10 @@ namespace vellicor::platform {
 
 class HugeBuffer;
 
-// A PNG decoded straight through libpng, row by row, into the 32-bit layout
-// Qt's reader gives it: QImage::Format_RGB32 for an opaque picture,
+// A PNG decoded row by row into the 32-bit layout Qt's reader gives it:
+// libpng reads the header, and the image data of whole-byte samples goes
+// through pnginflate (ISA-L), the rest through libpng. QImage::Format_RGB32
+// for an opaque picture,
 // Format_ARGB32 for one with alpha or a palette with transparent entries
 // (premultiplied for an 8-bit picture of a megapixel or more, which Qt's
 // smooth scaling takes so).
