@@ -7,6 +7,7 @@
 
 #include "platform/coverimage.h"
 #include "platform/decodeparts.h"
+#include "platform/scaledimage.h"
 #include "support/testsupport.h"
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <functional>
@@ -30,6 +32,7 @@ struct PngKind {
     bool interlaced = false;
     bool transparent = false; // a tRNS chunk: a palette's alpha, or one transparent colour
     int filter = 0; // one row filter for every row (PNG_FILTER_SUB...), 0: libpng's choice
+    int paletteEntries = 0; // fewer entries than the indices reach; 0: as many as they reach
 };
 
 // A sample of a busy picture: every pixel differs from its neighbours, so a
@@ -86,6 +89,11 @@ bool writePng(const QString &path, QSize size, PngKind kind)
             palette[i] = {png_byte(i * 97 % 256), png_byte(i * 31 % 256), png_byte(255 - i % 256)};
             alpha[i] = png_byte(i * 73 % 256);
         }
+        if (kind.paletteEntries > 0) {
+            palette.resize(std::size_t(kind.paletteEntries));
+            alpha.resize(palette.size());
+            png_set_check_for_invalid_index(png, 0);
+        }
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
         if (kind.transparent)
             png_set_tRNS(png, info, alpha.data(), int(alpha.size()), nullptr);
@@ -118,7 +126,14 @@ bool writePng(const QString &path, QSize size, PngKind kind)
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    const bool written = std::fclose(file) == 0;
+    // Seeds for the PNG reader's fuzz target: every kind and filter.
+    if (const QString seeds = qEnvironmentVariable("VELLICOR_PNG_SEEDS");
+        written && !seeds.isEmpty()) {
+        static int count = 0;
+        QFile::copy(path, QStringLiteral("%1/png-%2.png").arg(seeds).arg(++count));
+    }
+    return written;
 }
 
 // Qt's own decode of the picture at from, written to `to` as an interlaced
@@ -159,6 +174,13 @@ bool writeQtDecode(const QString &from, const QString &to)
     return std::fclose(file) == 0;
 }
 
+// Adds to the stored length of the chunk whose type is at type.
+void addToLength(QByteArray &bytes, qsizetype type, quint32 more)
+{
+    const auto length = qFromBigEndian<quint32>(bytes.constData() + type - 4);
+    qToBigEndian(length + more, bytes.data() + type - 4);
+}
+
 // The largest difference of two images of one size in any channel.
 int largestDifference(const QImage &a, const QImage &b)
 {
@@ -187,6 +209,7 @@ private:
 private slots:
     void coversAsQtDecodes_data();
     void coversAsQtDecodes();
+    void wideTransparentColourIsAlpha();
     void brokenPictureIsRefused_data();
     void brokenPictureIsRefused();
 };
@@ -215,6 +238,11 @@ void TestCoverPng::coversAsQtDecodes_data()
         << PngKind{PNG_COLOR_TYPE_PALETTE, 2, false, true} << picture << wide;
     QTest::newRow("8-bit RGB with a transparent colour")
         << PngKind{PNG_COLOR_TYPE_RGB, 8, false, true} << picture << wide;
+    // Indices past the palette show its first entry.
+    QTest::newRow("palette of 5 entries, indices past them")
+        << PngKind{PNG_COLOR_TYPE_PALETTE, 8, false, false, 0, 5} << picture << wide;
+    QTest::newRow("palette of 3 entries, 2-bit indices past them")
+        << PngKind{PNG_COLOR_TYPE_PALETTE, 2, false, false, 0, 3} << picture << wide;
     // Qt's reader scales grey pictures below a megapixel through its
     // painter, larger ones with its smooth scaler; a screen less than half
     // as large would take the smooth scaler anyway.
@@ -320,6 +348,36 @@ void TestCoverPng::coversAsQtDecodes()
     }
 }
 
+// Qt 6.4's reader leaves the transparent pixels of a 16-bit RGB picture
+// with one transparent colour unset: such pictures are decoded here, the
+// colour made transparent and every sample rounded to 8 bits.
+void TestCoverPng::wideTransparentColourIsAlpha()
+{
+    const QString path = m_dir.filePath(QStringLiteral("wide-transparent.png"));
+    const QSize size(64, 32);
+    QVERIFY(writePng(path, size, PngKind{PNG_COLOR_TYPE_RGB, 16, false, true}));
+    QString error;
+    const QImage first = readScaled(path, size, qint64(64) << 20, &error);
+    QVERIFY2(!first.isNull(), qPrintable(error));
+    QCOMPARE(readScaled(path, size, qint64(64) << 20, &error), first);
+    const auto to8 = [](int sample) { return (sample * 255 + 32767) / 65535; };
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb pixel = first.pixel(x, y);
+            const bool transparent =
+                sample(x, y, 0, 65535) == sample(5, 0, 0, 65535) &&
+                sample(x, y, 1, 65535) == sample(5, 0, 1, 65535) &&
+                sample(x, y, 2, 65535) == sample(5, 0, 2, 65535);
+            QCOMPARE(qAlpha(pixel), transparent ? 0 : 255);
+            if (!transparent) {
+                QVERIFY(qAbs(qRed(pixel) - to8(sample(x, y, 0, 65535))) <= 1);
+                QVERIFY(qAbs(qBlue(pixel) - to8(sample(x, y, 2, 65535))) <= 1);
+            }
+        }
+    }
+    QCOMPARE(qAlpha(first.pixel(5, 0)), 0);
+}
+
 void TestCoverPng::brokenPictureIsRefused_data()
 {
     QTest::addColumn<PngKind>("kind");
@@ -352,6 +410,22 @@ void TestCoverPng::brokenPictureIsRefused_data()
          }},
         // The length of the chunk after the header.
         {"a chunk longer than the file", false, [](QByteArray &b) { b[33] = char(0x7f); }},
+        // Its checksum and the next chunk's header would go into the
+        // decompression: the checksum no longer matches.
+        {"the first image data chunk 12 bytes longer", false,
+         [](QByteArray &b) { addToLength(b, b.indexOf("IDAT"), 12); }},
+        {"the last image data chunk longer than the file", false,
+         [](QByteArray &b) { addToLength(b, b.lastIndexOf("IDAT"), 100); }},
+        // Every chunk checksum right, the compressed stream's own wrong.
+        {"checksum of the compressed stream wrong", false,
+         [](QByteArray &b) {
+             const qsizetype idat = b.lastIndexOf("IDAT");
+             const auto length = qFromBigEndian<quint32>(b.constData() + idat - 4);
+             b[idat + 4 + qsizetype(length) - 1] ^= char(1);
+             const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(b.constData() + idat),
+                                     uInt(length + 4));
+             qToBigEndian(quint32(crc), b.data() + idat + 4 + qsizetype(length));
+         }},
     };
     for (const auto &[kindName, kind] : kinds) {
         for (const auto &[damageName, cut, damage] : damages)

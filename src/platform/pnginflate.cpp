@@ -1,5 +1,6 @@
 #include "pnginflate.h"
 
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
@@ -104,37 +105,72 @@ bool unfilter(unsigned char type, unsigned char *x, const unsigned char *prior, 
     }
 }
 
-// The image data chunks one after another, as the compressed stream's input.
+// The image data chunks one after another, read in pieces as the
+// compressed stream's input, each chunk's CRC worked out on the way and
+// checked at its end.
 struct Chunks {
-    const unsigned char *data;
-    std::size_t length;
-    std::size_t at;
-    bool cut = false; // the file ended within them
+    const Read &read;
+    std::size_t at;                // where the next read starts
+    std::size_t remaining = 0;     // bytes of the current chunk still to read
+    bool inChunk = false;          // its checksum still to be checked
+    std::uint32_t crc = 0;
+    bool cut = false;              // the file ended within the image data
+    bool damaged = false;          // a chunk failed its checksum
+    std::vector<unsigned char> input = std::vector<unsigned char>(std::size_t(256) << 10);
 
-    // The next chunk's data into the inflater; false once the image data is
-    // over (another chunk follows) or the file has ended.
+    // Checks the checksum after the current chunk's data.
+    bool endChunk()
+    {
+        inChunk = false;
+        unsigned char stored[4];
+        if (read(at, stored, 4) < 4) {
+            cut = true;
+            return false;
+        }
+        at += 4;
+        if (big32(stored) != crc) {
+            damaged = true;
+            return false;
+        }
+        return true;
+    }
+
+    // The next piece of the image data into the inflater; false once it is
+    // over (another chunk follows), the file has ended or a chunk is damaged.
     bool next(inflate_state &state)
     {
         for (;;) {
-            if (at >= length || length - at < 8) {
-                cut = true;
-                return false;
-            }
-            if (std::memcmp(data + at + 4, "IDAT", 4) != 0)
-                return false;
-            const std::size_t size = big32(data + at);
-            const std::size_t start = at + 8;
-            std::size_t available = size;
-            if (size > length - start) {
-                available = length - start;
-                at = length;
-            } else {
-                at = start + size + 4; // past the checksum
-            }
-            if (available == 0)
+            if (remaining == 0) {
+                if (inChunk && !endChunk())
+                    return false;
+                unsigned char head[8];
+                if (read(at, head, 8) < 8) {
+                    cut = true;
+                    return false;
+                }
+                if (std::memcmp(head + 4, "IDAT", 4) != 0)
+                    return false;
+                remaining = big32(head);
+                crc = crc32(0, head + 4, 4);
+                inChunk = true;
+                at += 8;
                 continue;
-            state.next_in = const_cast<std::uint8_t *>(data + start);
-            state.avail_in = static_cast<std::uint32_t>(std::min<std::size_t>(available, 1u << 30));
+            }
+            const std::size_t wanted = std::min(remaining, input.size());
+            const std::size_t got = read(at, input.data(), wanted);
+            at += got;
+            remaining -= got;
+            crc = crc32(crc, input.data(), got);
+            if (got < wanted) {
+                // What there is goes in; the chunk cannot be checked.
+                cut = true;
+                remaining = 0;
+                inChunk = false;
+                if (got == 0)
+                    return false;
+            }
+            state.next_in = input.data();
+            state.avail_in = static_cast<std::uint32_t>(got);
             return true;
         }
     }
@@ -142,8 +178,13 @@ struct Chunks {
 
 } // namespace
 
-Result decodeRows(const unsigned char *data, std::size_t length, std::size_t at,
-                  std::size_t rowBytes, std::size_t bytesPerPixel, int rows,
+std::uint32_t crc32(std::uint32_t crc, const unsigned char *bytes, std::size_t count)
+{
+    return count == 0 ? crc : crc32_gzip_refl(crc, bytes, count);
+}
+
+Result decodeRows(const Read &read, std::size_t at, std::size_t rowBytes,
+                  std::size_t bytesPerPixel, int rows,
                   const std::function<void(int number, const unsigned char *row)> &row)
 {
     if (rows <= 0 || bytesPerPixel == 0 || bytesPerPixel == 5 || bytesPerPixel > 6 ||
@@ -158,21 +199,21 @@ Result decodeRows(const unsigned char *data, std::size_t length, std::size_t at,
     const std::size_t windowRows = std::max<std::size_t>(2, (std::size_t(256) << 10) / stride + 1);
     std::vector<unsigned char> window(windowRows * stride);
     std::vector<unsigned char> prior(rowBytes, 0);
-    Chunks chunks{data, length, at};
+    Chunks chunks{read, at};
     std::size_t filled = 0;
     int done = 0;
-    while (done < rows) {
-        if (state->avail_in == 0 && state->block_state != ISAL_BLOCK_FINISH && !chunks.next(*state))
+    // After the last row, the stream is inflated on to its end for its
+    // checksum.
+    while (state->block_state != ISAL_BLOCK_FINISH) {
+        if (state->avail_in == 0 && !chunks.next(*state))
             break;
         state->next_out = window.data() + filled;
         state->avail_out = static_cast<std::uint32_t>(window.size() - filled);
         const std::uint32_t inBefore = state->avail_in;
         const std::uint32_t outBefore = state->avail_out;
         const int status = isal_inflate(state.get());
-        // The stream's own sum comes after the last row; the chunk checksums
-        // cover the data already.
-        if (status != ISAL_DECOMP_OK && status != ISAL_INCORRECT_CHECKSUM)
-            return Result::Broken;
+        if (status != ISAL_DECOMP_OK)
+            return Result::Broken; // undecodable, or the stream's checksum is wrong
         filled = window.size() - state->avail_out;
         std::size_t used = 0;
         for (; filled - used >= stride && done < rows; used += stride, ++done) {
@@ -187,14 +228,39 @@ Result decodeRows(const unsigned char *data, std::size_t length, std::size_t at,
             filled -= used;
         }
         const bool finished = state->block_state == ISAL_BLOCK_FINISH;
-        if (done < rows &&
-            (finished || status == ISAL_INCORRECT_CHECKSUM ||
-             (state->avail_in == inBefore && state->avail_out == outBefore && state->avail_in > 0)))
-            return Result::Broken; // the stream ended, or went no further, before the last row
+        if (done < rows && finished)
+            return Result::Broken; // the stream ended before the last row
+        if (done == rows && filled > 0)
+            break; // more data than the picture holds: not followed, as libpng does
+        if (state->avail_in == inBefore && state->avail_out == outBefore && state->avail_in > 0)
+            return Result::Broken; // it went no further
     }
-    if (done == rows)
-        return Result::Done;
-    return chunks.cut ? Result::EndedEarly : Result::Broken;
+    // The rest of the image data's chunks, for their checksums.
+    if (!chunks.damaged && !chunks.cut) {
+        while (chunks.next(*state))
+            state->avail_in = 0;
+    }
+    if (chunks.damaged)
+        return Result::Broken;
+    if (chunks.cut)
+        return Result::EndedEarly;
+    // A stream whose end the chunks never reach, after the last row, is taken
+    // as libpng takes it: every chunk checked out.
+    return done == rows ? Result::Done : Result::Broken;
+}
+
+Result decodeRows(const unsigned char *data, std::size_t length, std::size_t at,
+                  std::size_t rowBytes, std::size_t bytesPerPixel, int rows,
+                  const std::function<void(int number, const unsigned char *row)> &row)
+{
+    const Read read = [data, length](std::size_t offset, unsigned char *out, std::size_t count) {
+        if (offset >= length)
+            return std::size_t(0);
+        const std::size_t n = std::min(count, length - offset);
+        std::memcpy(out, data + offset, n);
+        return n;
+    };
+    return decodeRows(read, at, rowBytes, bytesPerPixel, rows, row);
 }
 
 } // namespace vellicor::platform::pnginflate

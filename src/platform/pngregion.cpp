@@ -1,6 +1,7 @@
 #include "pngregion.h"
 
 #include "hugebuffer.h"
+#include "picturefile.h"
 #include "pnginflate.h"
 
 #include <QRgb>
@@ -9,10 +10,10 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <vector>
 
 #include <png.h>
 #include <sys/mman.h>
-#include <zlib.h>
 
 namespace vellicor::platform {
 
@@ -23,9 +24,11 @@ namespace vellicor::platform {
 struct PngRegion::State {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    const unsigned char *data = nullptr;
-    std::size_t length = 0;
+    PictureFile file;
+    // The pieces of the file handed to libpng, one after another.
+    std::vector<unsigned char> piece;
     std::size_t offset = 0;
+    bool cut = false; // the file gave fewer bytes than it had when opened
     QSize size;
     QImage::Format format = QImage::Format_RGB32;
     bool ready = false;
@@ -64,8 +67,8 @@ namespace {
 void quiet(png_structp, png_const_charp) {}
 
 // Whether this reader takes the picture, and whether its rows carry alpha.
-// Interlaced pictures, transparency given as one colour of a grey picture or
-// of a 16-bit one, and 16-bit pictures with alpha are left to Qt.
+// Interlaced pictures, transparency given as one colour of a grey picture,
+// and 16-bit pictures with alpha are left to Qt.
 bool takes(png_structp png, png_infop info, bool *alpha)
 {
     const int type = png_get_color_type(png, info);
@@ -78,9 +81,10 @@ bool takes(png_structp png, png_infop info, bool *alpha)
         *alpha = false;
         return !transparentColour;
     case PNG_COLOR_TYPE_RGB:
-        // One transparent colour becomes alpha, as Qt's reader makes it.
+        // One transparent colour becomes alpha, as Qt's reader makes it (of
+        // a 16-bit picture, Qt 6.4's reader leaves those pixels unset).
         *alpha = transparentColour;
-        return !transparentColour || depth == 8;
+        return true;
     case PNG_COLOR_TYPE_PALETTE:
         *alpha = transparentColour;
         return true;
@@ -120,13 +124,14 @@ bool spreadHere(png_structp png, png_infop info, PngRegion::State &s)
         int alphaCount = 0;
         if (transparentColour)
             png_get_tRNS(png, info, &alphas, &alphaCount, nullptr);
-        // An index beyond the palette shows black, as libpng makes it.
-        std::fill(std::begin(s.palette), std::end(s.palette), 0xff000000u);
         for (int i = 0; i < count; ++i) {
             const quint32 a = alphas && i < alphaCount ? alphas[i] : 0xff;
             s.palette[i] = s.alphaWord(a << 24 | quint32(colours[i].red) << 16 |
                                        quint32(colours[i].green) << 8 | colours[i].blue);
         }
+        // An index beyond the palette shows its first entry, as Qt's reader
+        // and libpng show it.
+        std::fill(std::begin(s.palette) + count, std::end(s.palette), s.palette[0]);
         if (depth < 8)
             png_set_packing(png);
         spread = Spread::Palette;
@@ -183,12 +188,11 @@ void takeHeader(png_structp png, png_infop info)
     bool alpha = false;
     if (!takes(png, info, &alpha))
         return;
-    // The image data's checksums are checked beside the decode (decode()).
-    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
 #ifdef PNG_IGNORE_ADLER32
-    // Those checksums cover every compressed byte, so the compressed
-    // stream's own sum of the decompressed data, which zlib would work out
-    // on this thread, adds no protection against a damaged file. Set before
+    // libpng checks every image data chunk's CRC, which covers every
+    // compressed byte, so the compressed stream's own sum of the
+    // decompressed data adds little against a damaged file; and its decode
+    // stops at the last row, before that sum. Set before
     // png_read_update_info, which readies the decompression.
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
@@ -285,12 +289,14 @@ void takeRow(png_structp png, png_bytep row, png_uint_32 number, int)
 
 // Where the data of the first IDAT chunk starts: everything before it is the
 // header. Zero when the chunks run past the end of the file first.
-std::size_t imageDataStart(const unsigned char *data, std::size_t length)
+std::size_t imageDataStart(const PictureFile &file)
 {
+    const std::size_t length = file.size();
     std::size_t at = 8;
-    while (length - at >= 8) {
-        const std::size_t chunk = png_get_uint_32(data + at);
-        if (std::memcmp(data + at + 4, "IDAT", 4) == 0)
+    unsigned char head[8];
+    while (length - at >= 8 && file.readAt(at, head, 8) == 8) {
+        const std::size_t chunk = png_get_uint_32(head);
+        if (std::memcmp(head + 4, "IDAT", 4) == 0)
             return at + 8;
         if (chunk > length - at - 8 || length - at - 8 - chunk < 4)
             return 0;
@@ -299,39 +305,50 @@ std::size_t imageDataStart(const unsigned char *data, std::size_t length)
     return 0;
 }
 
-// Whether every image data chunk from at onwards holds the checksum it was
-// written with. libpng would check them one by one as it decodes them; here
-// they are checked on another core meanwhile, so a picture whose image data
-// is damaged is refused as before. What follows the image data is not read
-// once the last row is in, so damage there (a cut or broken end chunk) no
-// longer costs a picture that is whole.
-bool imageDataIntact(const unsigned char *data, std::size_t length, std::size_t at)
+// Where the image data chunks from at on end: after the last one's
+// checksum; the file's end, and cut, where one of them runs past it.
+std::size_t imageDataEnd(const PictureFile &file, std::size_t at, bool *cut)
 {
-    while (length - at >= 12) {
-        const std::size_t chunk = png_get_uint_32(data + at);
-        if (std::memcmp(data + at + 4, "IDAT", 4) != 0)
-            return true;
-        if (chunk > length - at - 12)
-            return true; // cut short: the decoder finds that itself
-        const uLong sum = crc32_z(crc32_z(0, nullptr, 0), data + at + 4, chunk + 4);
-        if (sum != png_get_uint_32(data + at + 8 + chunk))
-            return false;
+    const std::size_t length = file.size();
+    unsigned char head[8];
+    *cut = false;
+    while (at <= length && length - at >= 8 && file.readAt(at, head, 8) == 8) {
+        if (std::memcmp(head + 4, "IDAT", 4) != 0)
+            return at;
+        const std::size_t chunk = png_get_uint_32(head);
+        if (chunk > length - at - 8 || length - at - 8 - chunk < 4)
+            break;
         at += 12 + chunk;
     }
-    return true;
+    *cut = true;
+    return length;
 }
 
-// Hands the mapped file on to libpng's progressive reader as it is, without
-// a copy, in small steps up to end or until done() holds. Only called where a
-// setjmp catches libpng's errors.
+// Reads the file on to end in pieces and hands them to libpng's progressive
+// reader, until done() holds. Only called where a setjmp catches libpng's
+// errors: it makes no object with a destructor.
 template <typename Done> void feed(PngRegion::State &s, std::size_t end, Done done)
 {
-    constexpr std::size_t Step = 64 * 1024;
     while (s.offset < end && !done()) {
-        const std::size_t count = std::min(Step, end - s.offset);
-        png_process_data(s.png, s.info, const_cast<png_bytep>(s.data + s.offset), count);
-        s.offset += count;
+        const std::size_t wanted = std::min(s.piece.size(), end - s.offset);
+        const std::size_t got = s.file.readAt(s.offset, s.piece.data(), wanted);
+        if (got > 0)
+            png_process_data(s.png, s.info, s.piece.data(), got);
+        s.offset += got;
+        if (got < wanted) {
+            s.cut = true; // shorter now than when it was opened
+            return;
+        }
     }
+}
+
+// Feeds the file to libpng up to end; false when libpng gave up.
+bool feedToEnd(PngRegion::State &s, std::size_t end)
+{
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+    feed(s, end, [] { return false; });
+    return true;
 }
 
 } // namespace
@@ -346,32 +363,29 @@ PngRegion::~PngRegion()
 
 bool PngRegion::open(const QString &path)
 {
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly) || m_file.size() < 8)
-        return false;
     State &s = *m;
-    s.data = m_file.map(0, m_file.size());
-    if (!s.data)
+    if (!s.file.open(path) || s.file.size() < 8)
         return false;
-    s.length = std::size_t(m_file.size());
-    if (png_sig_cmp(s.data, 0, 8) != 0)
+    unsigned char signature[8];
+    if (s.file.readAt(0, signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0)
         return false;
+    s.piece.resize(std::size_t(64) << 10);
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, quiet);
     if (!s.png)
         return false;
     s.info = png_create_info_struct(s.png);
     if (!s.info)
         return false;
-    if (setjmp(png_jmpbuf(s.png)))
-        return false;
     // The header alone, up to the image data, so that the reader calls
     // takeHeader before any row.
-    const std::size_t header = imageDataStart(s.data, s.length);
+    const std::size_t header = imageDataStart(s.file);
     if (header == 0)
+        return false;
+    if (setjmp(png_jmpbuf(s.png)))
         return false;
     png_set_progressive_read_fn(s.png, &s, takeHeader, takeRow, nullptr);
     feed(s, header, [] { return false; });
-    return s.ready;
+    return s.ready && !s.cut;
 }
 
 bool PngRegion::dataEndedEarly() const
@@ -395,9 +409,14 @@ QImage PngRegion::decode(HugeBuffer &buffer)
     if (!s.pixels)
         return {};
     s.rowsDone = 0;
-    // The header was read up to the first image data chunk's own header.
-    auto intact = std::async(std::launch::async | std::launch::deferred, imageDataIntact, s.data,
-                             s.length, s.offset - 8);
+    // Whatever happens below, a file written meanwhile may have given part
+    // of its old content and part of its new: it is passed over this time,
+    // as one still being copied is.
+    const auto changed = [&s] {
+        const bool changed = !s.file.unchanged();
+        s.endedEarly = s.endedEarly || changed;
+        return changed;
+    };
     if (s.storedBytes && s.spread != State::Spread::None) {
         // The picture's pages are made ready on the other core, ahead of the
         // rows: the kernel clears each new page, a tenth of the decode's time.
@@ -407,28 +426,35 @@ QImage PngRegion::decode(HugeBuffer &buffer)
         const auto populate = [p = s.pixels, bytes] { ::madvise(p, bytes, MADV_POPULATE_WRITE); };
         auto ready = std::async(std::launch::async | std::launch::deferred, populate);
 #endif
-        // Rows of byte samples: inflated through ISA-L and unfiltered here.
+        // Rows of byte samples: inflated through ISA-L and unfiltered here,
+        // every chunk's checksum and the stream's own checked on the way.
         const std::size_t rowBytes = std::size_t(s.size.width()) * std::size_t(s.channels);
+        const pnginflate::Read read = [&s](std::size_t offset, unsigned char *out,
+                                           std::size_t count) {
+            return s.file.readAt(offset, out, count);
+        };
+        // The header was read up to the first image data chunk's own header.
         const pnginflate::Result result = pnginflate::decodeRows(
-            s.data, s.length, s.offset - 8, rowBytes, std::size_t(s.channels), s.size.height(),
+            read, s.offset - 8, rowBytes, std::size_t(s.channels), s.size.height(),
             [&s, stride](int number, const unsigned char *row) {
                 spreadRow(s, row, s.pixels + std::size_t(number) * stride);
                 ++s.rowsDone;
             });
         s.endedEarly = result == pnginflate::Result::EndedEarly;
-        if (!intact.get() || result != pnginflate::Result::Done)
+        if (changed() || result != pnginflate::Result::Done)
             return {};
         return QImage(s.pixels, s.size.width(), s.size.height(), qsizetype(stride), s.format);
     }
-    if (setjmp(png_jmpbuf(s.png))) {
-        intact.wait();
-        return {};
-    }
-    // Decoding stops soon after the last row, before what follows the data.
-    feed(s, s.length, [&s] { return s.rowsDone == s.size.height(); });
-    // libpng waits for more data where the file ends within the picture.
-    s.endedEarly = s.rowsDone < s.size.height() && s.offset >= s.length;
-    if (!intact.get() || s.rowsDone < s.size.height())
+    // The rest through libpng, which checks each image data chunk's CRC: fed
+    // to the end of the last one, so that every one is checked, but not what
+    // follows.
+    bool dataCut = false;
+    const std::size_t end = imageDataEnd(s.file, s.offset - 8, &dataCut);
+    const bool fed = feedToEnd(s, end);
+    // libpng waits for more data where the file ends within the picture; a
+    // chunk cut short is never taken for whole.
+    s.endedEarly = dataCut || s.cut;
+    if (changed() || !fed || s.endedEarly || s.rowsDone < s.size.height())
         return {};
     return QImage(s.pixels, s.size.width(), s.size.height(), qsizetype(stride), s.format);
 }
