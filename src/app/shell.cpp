@@ -2,6 +2,7 @@
 
 #include "base/notices.h"
 #include "base/program.h"
+#include "platform/decodestop.h"
 #include "platform/desktop.h"
 #include "platform/tray.h"
 #include "rotation/delay.h"
@@ -120,6 +121,9 @@ void ShutDown(Program &program)
     if (program.shuttingDown)
         return;
     program.shuttingDown = true;
+    // A picture still being decoded on another thread is dropped: the way
+    // out waits for those threads.
+    platform::stopAllDecodes();
     SaveSettings(program);
     RemoveTrayIcon(program);
     program.forms.form1().Timer1->stop();

@@ -5,6 +5,7 @@
 #include "decodeparts.h"
 #include "hugebuffer.h"
 #include "jpegregion.h"
+#include "picturefile.h"
 #include "pngregion.h"
 
 #include <QImageReader>
@@ -128,8 +129,9 @@ std::optional<QList<QImage>> coverFromJpeg(const QString &path,
         crops.append(coverCrop(scaled, screen));
         region |= crops.last();
     }
-    // The decoder may widen the columns by a block on each side.
-    const qint64 bytes = qint64(region.width() + 64) * region.height() * 4;
+    // The decoder may widen the columns by two blocks on each side; a
+    // progressive picture's coefficients are held whole besides.
+    const qint64 bytes = qint64(region.width() + 64) * region.height() * 4 + jpeg.coefficientBytes();
     if (bytes > budget) {
         if (error)
             *error = browse::tooLargeToDecode(size, bytes, budget);
@@ -138,10 +140,10 @@ std::optional<QList<QImage>> coverFromJpeg(const QString &path,
     auto buffer = std::make_shared<HugeBuffer>();
     const QImage decoded = owningBuffer(jpeg.decode(eighths, region, *buffer), buffer);
     if (decoded.isNull()) {
-        if (!jpeg.dataEndedEarly())
+        if (!jpeg.dataEndedEarly() && !jpeg.refused())
             return std::nullopt;
         if (error)
-            *error = dataEndsEarlyReason();
+            *error = jpeg.refused() ? refusedJpegReason() : dataEndsEarlyReason();
         return QList<QImage>();
     }
     QList<QImage> images;
@@ -308,9 +310,16 @@ QList<QImage> readCoveringEach(const QString &path, const QList<QSize> &screens,
         return {};
     }
     allowQtDecodes(budget);
+    PictureFile file;
+    file.open(path);
     QImage decoded = reader.read();
     if (decoded.isNull()) {
         fail(error, reader.errorString());
+        return {};
+    }
+    // Written meanwhile: part old, part new.
+    if (!file.unchanged()) {
+        fail(error, dataEndsEarlyReason());
         return {};
     }
     // Converted once here rather than for every screen.

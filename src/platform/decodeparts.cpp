@@ -1,5 +1,7 @@
 #include "decodeparts.h"
 
+#include "browse/picturedata.h"
+#include "decodestop.h"
 #include "hugebuffer.h"
 
 #include <QImageReader>
@@ -41,7 +43,13 @@ void allowQtDecodes(qint64 budget)
 
 QString dataEndsEarlyReason()
 {
-    return QStringLiteral("its data ends early (is it still being copied?)");
+    return browse::dataEndsEarlyReason();
+}
+
+QString refusedJpegReason()
+{
+    return decodeStopped() ? QStringLiteral("Vellicor is quitting")
+                           : QStringLiteral("it holds far more scans than a picture needs");
 }
 
 } // namespace vellicor::platform

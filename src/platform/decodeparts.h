@@ -28,4 +28,8 @@ void allowQtDecodes(qint64 budget);
 // Why a picture whose file ends before its data does is not used.
 QString dataEndsEarlyReason();
 
+// Why a JPEG that libjpeg refused (far more scans than any encoder writes,
+// or a decode stopped as the program quits) is not used.
+QString refusedJpegReason();
+
 } // namespace vellicor::platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFile>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -14,7 +13,11 @@ class HugeBuffer;
 // A JPEG decoded straight through libjpeg-turbo: at any scale M/8 (Qt offers
 // only 1/2, 1/4 and 1/8), only the columns asked for, the rows above them
 // skipped without their inverse DCT and decoding stopped after the last one,
-// in the 32-bit layout of QImage::Format_RGB32 so nothing is converted.
+// in the 32-bit layout of QImage::Format_RGB32 so nothing is converted. The
+// file is read in pieces, never mapped; one written while it is decoded
+// counts as one that ends early. A progressive picture of more scans than
+// any encoder writes is refused, and a decode stops when decodeStopped()
+// says so.
 class JpegRegion {
 public:
     JpegRegion();
@@ -22,7 +25,7 @@ public:
     JpegRegion(const JpegRegion &) = delete;
     JpegRegion &operator=(const JpegRegion &) = delete;
 
-    // Maps the file and reads its header; false when libjpeg cannot read it.
+    // Opens the file and reads its header; false when libjpeg cannot read it.
     bool open(const QString &path);
     // The stored size, before any EXIF turn.
     QSize size() const;
@@ -33,15 +36,24 @@ public:
     // give as RGB, such as CMYK, or broken data) or the data ends before the
     // region does (then dataEndedEarly()).
     QImage decode(int scale, QRect region, HugeBuffer &buffer);
-    // The file ended before the picture's data did: a copy cut short, or
-    // one still being written.
+    // The file ended before the picture's scans had given every row (a
+    // file that only lacks its end marker is whole), or was written while
+    // it was read: a copy cut short, or one still being written.
     bool dataEndedEarly() const;
+    // Refused for more scans than any encoder writes, or stopped: no other
+    // decoder should try it.
+    bool refused() const;
+    // The memory libjpeg takes for the whole picture's coefficients, on top
+    // of the decoded rows, where its data comes in several scans
+    // (progressive pictures): 128 bytes a block, whatever the scale.
+    qint64 coefficientBytes() const;
 
     struct State; // libjpeg's, kept out of this header
 
 private:
+    bool noteChange();
+
     std::unique_ptr<State> m;
-    QFile m_file;
 };
 
 } // namespace vellicor::platform

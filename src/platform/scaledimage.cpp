@@ -5,6 +5,7 @@
 #include "decodeparts.h"
 #include "hugebuffer.h"
 #include "jpegregion.h"
+#include "picturefile.h"
 #include "pngregion.h"
 
 #include <QImageReader>
@@ -52,13 +53,16 @@ std::optional<QImage> fromJpeg(const QString &path, QSize size, qint64 budget, Q
     const QSize scaled = jpeg.scaledSize(eighths);
     if (scaled.isEmpty())
         return std::nullopt;
-    const qint64 bytes = qint64(scaled.width()) * scaled.height() * 4;
+    // A progressive picture's coefficients are held whole besides the rows.
+    const qint64 bytes = qint64(scaled.width()) * scaled.height() * 4 + jpeg.coefficientBytes();
     if (bytes > budget)
         return fail(error, browse::tooLargeToDecode(whole, bytes, budget));
     auto buffer = std::make_shared<HugeBuffer>();
     const QImage decoded =
         owningBuffer(jpeg.decode(eighths, QRect(QPoint(0, 0), scaled), *buffer), buffer);
     if (decoded.isNull()) {
+        if (jpeg.refused())
+            return fail(error, refusedJpegReason());
         if (jpeg.dataEndedEarly())
             return fail(error, dataEndsEarlyReason());
         return std::nullopt;
@@ -139,9 +143,14 @@ QImage readScaled(const QString &path, QSize size, qint64 budget, QString *error
     if (bytes > budget)
         return fail(error, browse::tooLargeToDecode(stored, bytes, budget));
     allowQtDecodes(budget);
+    PictureFile file;
+    file.open(path);
     QImage image = reader.read();
     if (image.isNull())
         return fail(error, reader.errorString());
+    // Written meanwhile: part old, part new.
+    if (!file.unchanged())
+        return fail(error, dataEndsEarlyReason());
     return scaledTo(std::move(image), size);
 }
 

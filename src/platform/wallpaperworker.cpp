@@ -1,5 +1,7 @@
 #include "wallpaperworker.h"
 
+#include "decodestop.h"
+
 #include <QThread>
 
 Q_LOGGING_CATEGORY(lcWallpaper, "vellicor.wallpaper")
@@ -19,6 +21,7 @@ LatestPictureWorker::~LatestPictureWorker()
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
+    m_stopDecodes.store(true);
     m_changed.notify_all();
     if (m_thread)
         m_thread->wait();
@@ -30,7 +33,10 @@ void LatestPictureWorker::startThread()
     // A QThread rather than a bare std::thread, because jobs may use
     // QProcess, which needs a thread with an event dispatcher.
     if (!m_thread) {
-        m_thread.reset(QThread::create([this] { run(); }));
+        m_thread.reset(QThread::create([this] {
+            const StopFlagScope stop(&m_stopDecodes);
+            run();
+        }));
         m_thread->setObjectName(QStringLiteral("wallpaper"));
         m_thread->start();
     }

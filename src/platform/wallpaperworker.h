@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -74,6 +75,8 @@ private:
     std::optional<QStringList> m_toPrepare; // as m_pending
     bool m_busy = false;
     bool m_stopping = false;
+    // Stops a decode under way when the worker goes.
+    std::atomic<bool> m_stopDecodes{false};
     bool m_lastSucceeded = false;
     std::unique_ptr<QThread> m_thread;
 };
