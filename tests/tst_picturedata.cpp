@@ -8,6 +8,8 @@
 #include "platform/coverimage.h"
 #include "platform/decodeparts.h"
 #include "platform/scaledimage.h"
+#include "rotation/endchecks.h"
+#include "rotation/readiness.h"
 #include "support/testsupport.h"
 
 #include <QBuffer>
@@ -70,7 +72,10 @@ private slots:
         const QByteArray bmp = encoded(noise(size), "bmp");
         QTest::newRow("JPEG") << jpeg << false;
         QTest::newRow("JPEG, cut in half") << jpeg.left(jpeg.size() / 2) << true;
-        QTest::newRow("JPEG, end marker missing") << jpeg.chopped(2) << true;
+        // Many cameras and tools write no end marker: the scans tell.
+        QTest::newRow("JPEG, end marker missing") << jpeg.chopped(2) << false;
+        QTest::newRow("JPEG, cut in its last rows") << jpeg.chopped(60) << true;
+        QTest::newRow("progressive JPEG, end marker missing") << progressive.chopped(2) << false;
         QTest::newRow("JPEG with data after its end (phones add some)")
             << jpeg + QByteArray(3000, '\xff') + "trailer" << false;
         QByteArray bigHeader = jpeg.left(2); // metadata segments beyond the first 64 KiB
@@ -152,6 +157,42 @@ private slots:
         if (!expected.isNull())
             QCOMPARE(wallpaper.convertToFormat(QImage::Format_RGB32),
                      expected.convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A large file whose last bytes do not end the picture is walked on
+    // another thread: the rotation passes it over until the walk is done.
+    void largeFileIsWalkedAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("cut");
+        const QByteArray png = encoded(noise({1200, 800}), "png");
+        const QByteArray jpeg = encoded(noise({2400, 1800}), "jpg");
+        QVERIFY(png.size() * 2 / 3 > (1 << 20) && jpeg.size() * 2 / 3 > (1 << 20));
+        QTest::newRow("PNG, cut") << png.left(png.size() * 2 / 3) << true;
+        QTest::newRow("PNG, end chunk cut") << png.chopped(3) << false;
+        QTest::newRow("JPEG, cut") << jpeg.left(jpeg.size() * 2 / 3) << true;
+        QTest::newRow("JPEG, end marker missing") << jpeg.chopped(2) << false;
+    }
+    void largeFileIsWalkedAside()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, cut);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("large"));
+        test::writeFile(path, bytes);
+        QCOMPARE(browse::quickLookAtEnds(path), browse::EndLook::NeedsWalk);
+        QCOMPARE(browse::dataEndsEarly(path), cut);
+        rotation::EndChecks checks;
+        const QDateTime later = QDateTime::currentDateTime().addSecs(10);
+        QCOMPARE(rotation::pictureReadiness(path, later, checks),
+                 rotation::Readiness::BeingChecked);
+        const rotation::Readiness verdict =
+            cut ? rotation::Readiness::EndsEarly : rotation::Readiness::Ready;
+        QTRY_COMPARE(rotation::pictureReadiness(path, later, checks), verdict);
+        // Written anew: looked at anew.
+        test::writeFile(path, bytes + QByteArray(1, '\0'));
+        QCOMPARE(rotation::pictureReadiness(path, later.addSecs(10), checks),
+                 rotation::Readiness::BeingChecked);
     }
 
     // A file that is no picture, or broken otherwise than cut, is left to

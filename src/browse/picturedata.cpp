@@ -1,5 +1,8 @@
 #include "picturedata.h"
 
+#include "platform/hugebuffer.h"
+#include "platform/jpegregion.h"
+
 #include <QFile>
 #include <QImageReader>
 
@@ -9,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vellicor::browse {
 
@@ -29,76 +33,130 @@ quint32 little32(Bytes p)
     return little16(p) | little16(p + 2) << 16;
 }
 
-// Walks a JPEG's markers, the segments by their lengths and each scan up to
-// the marker after it, to the end-of-image marker: true when the file ends
-// first. With headersOnly the walk stops, whole, at the first scan.
-bool jpegEndsEarly(Bytes d, size_t n, bool headersOnly)
+// Up to count bytes of the file from offset into out; fewer where it ends.
+size_t readInto(int fd, qint64 offset, unsigned char *out, size_t count)
 {
-    size_t at = 2; // after the start-of-image marker
-    bool inScan = false;
-    for (;;) {
-        if (inScan) {
-            // Inside a scan 0xFF is followed by a stuffed 0 or a restart marker.
-            const void *ff = std::memchr(d + at, 0xFF, n - at);
-            if (!ff)
-                return true;
-            at = size_t(static_cast<Bytes>(ff) - d);
-            if (n - at < 2)
-                return true;
-            const unsigned char next = d[at + 1];
-            if (next == 0xFF) {
-                at += 1;
-                continue;
-            }
-            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-                at += 2;
-                continue;
-            }
-            inScan = false;
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, out + done, count - done, off_t(offset) + off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    return done;
+}
+
+// The file read through a window of a fixed size as a walk goes along it:
+// read, not mapped, so a file that shrinks meanwhile (an editor saving it
+// anew) gives fewer bytes where a mapping would end the program, and a walk
+// over a file of any size holds no more than the window.
+class Walk {
+public:
+    Walk(int fd, qint64 size) : m_fd(fd), m_size(size) {}
+
+    qint64 size() const { return m_size; }
+    // count bytes (at most Window) at offset; null where the file has fewer.
+    Bytes at(qint64 offset, size_t count)
+    {
+        if (offset < 0 || count > Window || offset > m_size || qint64(count) > m_size - offset)
+            return nullptr;
+        if (offset < m_start || offset + qint64(count) > m_start + qint64(m_filled)) {
+            m_window.resize(Window);
+            m_start = offset;
+            m_filled = readInto(m_fd, offset, m_window.data(), Window);
+            if (m_filled < count)
+                return nullptr;
         }
+        return m_window.data() + (offset - m_start);
+    }
+    // The byte at offset, or -1 past the end.
+    int byte(qint64 offset)
+    {
+        const Bytes p = at(offset, 1);
+        return p ? *p : -1;
+    }
+
+private:
+    static constexpr size_t Window = 256 * 1024;
+    int m_fd;
+    qint64 m_size;
+    std::vector<unsigned char> m_window;
+    qint64 m_start = 0;
+    size_t m_filled = 0;
+};
+
+// Walks a JPEG's segments by their lengths up to the first scan: true when
+// the file ends first.
+bool jpegHeadCut(Walk &file)
+{
+    qint64 at = 2; // after the start-of-image marker
+    for (;;) {
         // Bytes before a marker that are none are skipped, as the decoder does.
-        const void *ff = std::memchr(d + at, 0xFF, n - at);
-        if (!ff)
+        int b = file.byte(at);
+        while (b >= 0 && b != 0xFF)
+            b = file.byte(++at);
+        while (b == 0xFF)
+            b = file.byte(++at);
+        if (b < 0)
             return true;
-        at = size_t(static_cast<Bytes>(ff) - d);
-        while (at < n && d[at] == 0xFF)
-            ++at;
-        if (at >= n)
-            return true;
-        const unsigned char marker = d[at++];
+        const int marker = b;
+        ++at;
         if (marker == 0xD9)
             return false;
         if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
             continue; // markers without a segment
-        if (n - at < 2)
+        const Bytes length = file.at(at, 2);
+        if (!length)
             return true;
-        const size_t length = size_t(d[at]) << 8 | d[at + 1];
-        if (length < 2)
+        const qint64 bytes = qint64(length[0]) << 8 | length[1];
+        if (bytes < 2)
             return false; // broken, not cut: the decoder's to judge
-        if (n - at < length)
+        if (file.size() - at < bytes)
             return true;
-        at += length;
-        if (marker == 0xDA) {
-            if (headersOnly)
-                return false;
-            inScan = true;
-        }
+        at += bytes;
+        if (marker == 0xDA)
+            return false;
     }
 }
 
-// Walks a PNG's chunks: whole when another chunk (whole or cut, as the end
-// chunk of a picture a decoder still shows whole) follows the image data.
-bool pngCut(Bytes d, size_t n)
+// Decodes a JPEG that lacks its end marker at the smallest scale, which
+// leaves little but reading its scans: true when they run out of data before
+// the last row. A picture whose progressive scans would need more memory
+// than a wallpaper's decode may take is left to the decoder to judge.
+bool jpegScansEndEarly(const QString &path)
 {
+    constexpr qint64 MostCoefficientBytes = qint64(128) << 20;
+    platform::JpegRegion jpeg;
+    if (!jpeg.open(path) || jpeg.coefficientBytes() > MostCoefficientBytes)
+        return false;
+    const QSize scaled = jpeg.scaledSize(1);
+    if (scaled.isEmpty())
+        return false;
+    platform::HugeBuffer buffer;
+    jpeg.decode(1, QRect(QPoint(0, 0), scaled), buffer);
+    return jpeg.dataEndedEarly();
+}
+
+// Walks a PNG's chunk headers: whole when another chunk (whole or cut, as
+// the end chunk of a picture a decoder still shows whole) follows the image
+// data.
+bool pngCut(Walk &file)
+{
+    const qint64 n = file.size();
     if (n < 8)
         return false; // shorter than when it was first looked at: judged next time
-    size_t at = 8;
+    qint64 at = 8;
     bool data = false;
     while (n - at >= 8) {
-        const bool idat = std::memcmp(d + at + 4, "IDAT", 4) == 0;
+        const Bytes head = file.at(at, 8);
+        if (!head)
+            return true;
+        const bool idat = std::memcmp(head + 4, "IDAT", 4) == 0;
         if (data && !idat)
             return false;
-        const size_t length = big32(d + at);
+        const qint64 length = big32(head);
         if (length > n - at - 8 || n - at - 8 - length < 4)
             return true;
         data = data || idat;
@@ -108,44 +166,41 @@ bool pngCut(Bytes d, size_t n)
 }
 
 // Walks a GIF's blocks to its trailer.
-bool gifCut(Bytes d, size_t n)
+bool gifCut(Walk &file)
 {
-    const auto colourTable = [](unsigned char packed) {
-        return packed & 0x80 ? size_t(3) << ((packed & 7) + 1) : 0;
+    const auto colourTable = [](int packed) {
+        return packed & 0x80 ? qint64(3) << ((packed & 7) + 1) : 0;
     };
-    const auto subBlocks = [d, n](size_t &at) {
-        while (at < n) {
-            const size_t length = d[at++];
-            if (length == 0)
-                return true;
-            if (n - at < length)
-                return false;
+    const auto subBlocks = [&file](qint64 &at) {
+        for (int length = file.byte(at++); length > 0; length = file.byte(at++))
             at += length;
-        }
-        return false;
+        return file.byte(at - 1) == 0;
     };
-    if (n < 13)
+    const Bytes screen = file.at(0, 13);
+    if (!screen)
         return true;
-    size_t at = 13 + colourTable(d[10]);
-    while (at < n) {
-        const unsigned char block = d[at++];
+    qint64 at = 13 + colourTable(screen[10]);
+    for (;;) {
+        const int block = file.byte(at++);
+        if (block < 0)
+            return true;
         if (block == 0x3B)
             return false;
         if (block == 0x21) {
-            if (at >= n)
+            if (file.byte(at) < 0)
                 return true;
             ++at; // the extension's label
         } else if (block == 0x2C) {
-            if (n - at < 10)
+            const Bytes descriptor = file.at(at, 10);
+            if (!descriptor)
                 return true;
-            at += 9 + colourTable(d[at + 8]) + 1; // descriptor, table, code size
+            at += 9 + colourTable(descriptor[8]) + 1; // descriptor, table, code size
         } else {
             return false; // broken, not cut
         }
-        if (at > n || !subBlocks(at))
+        if (at > file.size() || !subBlocks(at))
             return true;
     }
-    return true;
 }
 
 // An uncompressed BMP of size bytes holds all its rows (the last one may
@@ -177,28 +232,6 @@ bool bmpCut(Bytes d, size_t n, qint64 size)
     return size < needed;
 }
 
-// Up to count bytes of the file from offset; fewer where it ends.
-QByteArray readAt(int fd, qint64 offset, qint64 count)
-{
-    QByteArray bytes(count, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(count - done), offset + done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    bytes.truncate(done);
-    return bytes;
-}
-
-Bytes bytesOf(const QByteArray &a)
-{
-    return reinterpret_cast<Bytes>(a.constData());
-}
-
 // What look(fd, size) makes of the file at path, opened without blocking on a
 // named pipe; fallback for anything but a regular file that can be opened.
 template <typename T, typename Look> T lookAtFile(const QString &path, T fallback, Look look)
@@ -215,64 +248,77 @@ template <typename T, typename Look> T lookAtFile(const QString &path, T fallbac
     return result;
 }
 
-// Read, not mapped: a file that shrinks meanwhile (an editor saving it anew)
-// gives fewer bytes, where a mapping would end the program.
-bool cutFile(int fd, qint64 size)
+bool endsWith(int fd, qint64 size, const char *bytes, size_t count)
 {
-    // What the header probe reads: it holds the segments before a JPEG's
-    // first scan, nearly always.
-    constexpr qint64 HeadBytes = 64 * 1024;
-    const QByteArray head = readAt(fd, 0, std::min(size, HeadBytes));
-    if (head.size() < 8)
-        return false;
-    const Bytes h = bytesOf(head);
-    const auto whole = [fd, size] { return readAt(fd, 0, size); };
+    unsigned char tail[16];
+    return size >= qint64(count) && readInto(fd, size - qint64(count), tail, count) == count &&
+           std::memcmp(tail, bytes, count) == 0;
+}
+
+// Files up to this size are walked at once, whatever their ends say.
+constexpr qint64 QuickBytes = qint64(1) << 20;
+
+EndLook lookAtEnds(const QString &path, int fd, qint64 size, bool quickOnly)
+{
+    unsigned char h[8];
+    if (readInto(fd, 0, h, 8) < 8)
+        return EndLook::Whole;
+    Walk file(fd, size);
+    const bool walk = !quickOnly || size <= QuickBytes;
+    const auto verdict = [](bool cut) { return cut ? EndLook::Cut : EndLook::Whole; };
     if (h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF) {
         // Nearly every whole JPEG ends with its end-of-image marker, which
         // cannot occur inside a scan: then only the segments before the
-        // first scan are walked, not the whole file.
-        if (readAt(fd, size - 2, 2) == QByteArray("\xff\xd9", 2)) {
-            // Large metadata segments (colour profiles, a second picture)
-            // take a longer look at the head.
-            for (qint64 length = HeadBytes; length < size; length *= 16) {
-                const QByteArray longer = length == HeadBytes ? head : readAt(fd, 0, length);
-                if (!jpegEndsEarly(bytesOf(longer), size_t(longer.size()), true))
-                    return false;
-            }
-        }
-        const QByteArray all = whole();
-        return all.size() >= 2 && jpegEndsEarly(bytesOf(all), size_t(all.size()), false);
+        // first scan are walked, not the whole file. Many cameras and tools
+        // leave the marker out: the picture is whole when its scans give
+        // every row before the data runs out.
+        if (endsWith(fd, size, "\xff\xd9", 2))
+            return verdict(jpegHeadCut(file));
+        return walk ? verdict(jpegScansEndEarly(path)) : EndLook::NeedsWalk;
     }
     if (std::memcmp(h, "\x89PNG\r\n\x1a\n", 8) == 0) {
-        static const char End[] = "\0\0\0\0IEND\xae\x42\x60\x82";
-        if (readAt(fd, size - 12, 12) == QByteArray(End, 12))
-            return false;
-        const QByteArray all = whole();
-        return pngCut(bytesOf(all), size_t(all.size()));
+        if (endsWith(fd, size, "\0\0\0\0IEND\xae\x42\x60\x82", 12))
+            return EndLook::Whole;
+        return walk ? verdict(pngCut(file)) : EndLook::NeedsWalk;
     }
-    if (std::memcmp(h, "GIF8", 4) == 0) {
-        const QByteArray all = whole();
-        return gifCut(bytesOf(all), size_t(all.size()));
+    if (std::memcmp(h, "GIF8", 4) == 0)
+        return walk ? verdict(gifCut(file)) : EndLook::NeedsWalk;
+    if (h[0] == 'B' && h[1] == 'M') {
+        const Bytes head = file.at(0, size_t(std::min<qint64>(size, 64)));
+        return verdict(head && bmpCut(head, size_t(std::min<qint64>(size, 64)), size));
     }
-    if (h[0] == 'B' && h[1] == 'M')
-        return bmpCut(h, size_t(head.size()), size);
-    return false;
+    return EndLook::Whole;
 }
 
 } // namespace
 
 bool dataEndsEarly(const QString &path)
 {
-    return lookAtFile(path, false, [](int fd, qint64 size) { return cutFile(fd, size); });
+    return lookAtFile(path, EndLook::Whole, [&path](int fd, qint64 size) {
+               return lookAtEnds(path, fd, size, false);
+           }) == EndLook::Cut;
+}
+
+EndLook quickLookAtEnds(const QString &path)
+{
+    return lookAtFile(path, EndLook::Whole, [&path](int fd, qint64 size) {
+        return lookAtEnds(path, fd, size, true);
+    });
+}
+
+QString dataEndsEarlyReason()
+{
+    return QStringLiteral("its data ends early (is it still being copied?)");
 }
 
 QByteArray formatByContent(const QString &path)
 {
-    const QByteArray head =
-        lookAtFile(path, QByteArray(), [](int fd, qint64) { return readAt(fd, 0, 8); });
-    if (head.size() < 8)
+    unsigned char h[8];
+    const size_t got = lookAtFile(path, size_t(0), [&h](int fd, qint64) {
+        return readInto(fd, 0, h, 8);
+    });
+    if (got < 8)
         return {};
-    const Bytes h = bytesOf(head);
     if (std::memcmp(h, "\x89PNG\r\n\x1a\n", 8) == 0)
         return QByteArrayLiteral("png");
     if (h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF)

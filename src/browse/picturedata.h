@@ -11,9 +11,23 @@ namespace vellicor::browse {
 // before its end (a copy cut short, or one still being written): decoders
 // fill what is missing with grey or leave it empty. Files of other kinds,
 // broken in other ways, or that cannot be read give false, for the decoder
-// to judge. Reads the file's last bytes, and the rest of it only when they
-// do not end the picture as they should. Safe to call on any thread.
+// to judge. Reads the file's last bytes, and walks the rest of it (in
+// pieces, never more than a quarter of a megabyte at a time) only when they
+// do not end the picture as they should; a JPEG without its end marker is
+// decoded at the smallest scale, whole when its scans give every row. Safe
+// to call on any thread; for a large file cut short, it takes as long as
+// reading the file.
 bool dataEndsEarly(const QString &path);
+
+// What dataEndsEarly tells from the file's head and tail alone (and from the
+// whole of a file of up to a megabyte): NeedsWalk where only a walk over a
+// larger file can tell, which a window should leave to another thread.
+enum class EndLook { Whole, Cut, NeedsWalk };
+EndLook quickLookAtEnds(const QString &path);
+
+// Why a picture whose file ends before its data does, or that was written
+// while it was read, is not shown.
+QString dataEndsEarlyReason();
 
 // The picture's format by its first bytes, for the kinds Qt reads itself or
 // with its one plug-in: "png", "jpeg", "gif" or "bmp"; empty for any other

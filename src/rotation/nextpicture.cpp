@@ -66,7 +66,7 @@ const RotationWork &allowedPictures(Program &program)
 // not lost for the rest of the run.
 bool usable(Program &program, const QString &path)
 {
-    switch (pictureReadiness(path, program.services.clock.now())) {
+    switch (pictureReadiness(path, program.services.clock.now(), program.rotation.endChecks)) {
     case Readiness::Ready:
         return true;
     case Readiness::Unreadable:
@@ -80,6 +80,7 @@ bool usable(Program &program, const QString &path)
                      .arg(path));
         return false;
     case Readiness::BeingWritten:
+    case Readiness::BeingChecked:
         program.rotation.passedOverWrites = true;
         break;
     }

@@ -2,12 +2,13 @@
 
 #include "browse/imageprobe.h"
 #include "browse/picturedata.h"
+#include "rotation/endchecks.h"
 
 #include <QFileInfo>
 
 namespace vellicor::rotation {
 
-Readiness pictureReadiness(const QString &path, const QDateTime &now)
+Readiness pictureReadiness(const QString &path, const QDateTime &now, EndChecks &checks)
 {
     const browse::ImageInfo info = browse::GetImageInfo(path);
     if (info.width <= 0 || info.height <= 0)
@@ -17,7 +18,18 @@ Readiness pictureReadiness(const QString &path, const QDateTime &now)
     const QDateTime modified = QFileInfo(path).lastModified();
     if (modified.isValid() && now.isValid() && qAbs(modified.msecsTo(now)) < SettleMs)
         return Readiness::BeingWritten;
-    return browse::dataEndsEarly(path) ? Readiness::EndsEarly : Readiness::Ready;
+    switch (browse::quickLookAtEnds(path)) {
+    case browse::EndLook::Whole:
+        return Readiness::Ready;
+    case browse::EndLook::Cut:
+        return Readiness::EndsEarly;
+    case browse::EndLook::NeedsWalk:
+        break;
+    }
+    const std::optional<bool> cut = checks.endsEarly(path);
+    if (!cut)
+        return Readiness::BeingChecked;
+    return *cut ? Readiness::EndsEarly : Readiness::Ready;
 }
 
 } // namespace vellicor::rotation

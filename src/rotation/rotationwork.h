@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rotation/endchecks.h"
 #include "rotation/excludelist.h"
 
 #include <QString>
@@ -50,7 +51,11 @@ struct RotationWork {
     QStringList shownPaths;
     int shownPrimary = 0;
 
-    // The last choice passed over a picture that was still being written.
+    // The looks at large pictures that do not end as they should.
+    EndChecks endChecks;
+
+    // The last choice passed over a picture that was still being written
+    // (or still being looked at).
     bool passedOverWrites = false;
     // Counts the changes queued for when such pictures have settled, and the
     // changes made: a queued one is made only while it is the latest.
