@@ -2,6 +2,7 @@
 
 #include "decodebudget.h"
 #include "picturedata.h"
+#include "platform/picturefile.h"
 
 #include <QImageReader>
 
@@ -41,9 +42,15 @@ QImage loadStretched(const QString &path, QSize box, QString *why)
     }
     if (bytes > PreviewBudgetBytes)
         return fail(why, tooLargeToDecode(natural, bytes, PreviewBudgetBytes));
+    // A file written while it is read, or cut short, would show part of a
+    // picture: Qt's readers fill what they lack with grey or leave it empty.
+    platform::PictureFile file;
+    file.open(path);
     QImage image = reader.read();
     if (image.isNull())
         return fail(why, reader.errorString());
+    if (!file.unchanged() || dataEndsEarly(path))
+        return fail(why, dataEndsEarlyReason());
     if (scale && !decoderScales && image.size() != target) {
         if (image.depth() < 32)
             image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
