@@ -290,7 +290,7 @@ void TestJpegRegion::scanBombIsRefused()
 
     QString error;
     QVERIFY(readCovering(path, QSize(160, 100), &error).isNull());
-    QCOMPARE(error, refusedJpegReason());
+    QCOMPARE(error, refusedJpegReason(false));
 
     // A handful of repeated scans is still a picture.
     test::writeFile(path, scanBomb(QSize(256, 256), 20));
@@ -329,8 +329,16 @@ void TestJpegRegion::stoppedDecodeGivesUp()
         QVERIFY(jpeg.open(path));
         HugeBuffer buffer;
         QVERIFY(jpeg.decode(8, QRect(0, 0, 320, 200), buffer).isNull());
-        QVERIFY(jpeg.refused());
+        QVERIFY(jpeg.refused() && jpeg.stopped());
     }
+    QVERIFY(!decodeWhole(path, 8).isNull());
+    // A quit stops the decodes under way, not those that start after it.
+    JpegRegion underWay;
+    QVERIFY(underWay.open(path));
+    stopAllDecodes();
+    HugeBuffer buffer;
+    QVERIFY(underWay.decode(8, QRect(0, 0, 320, 200), buffer).isNull());
+    QVERIFY(underWay.stopped());
     QVERIFY(!decodeWhole(path, 8).isNull());
 }
 

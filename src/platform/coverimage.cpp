@@ -143,7 +143,7 @@ std::optional<QList<QImage>> coverFromJpeg(const QString &path,
         if (!jpeg.dataEndedEarly() && !jpeg.refused())
             return std::nullopt;
         if (error)
-            *error = jpeg.refused() ? refusedJpegReason() : dataEndsEarlyReason();
+            *error = jpeg.refused() ? refusedJpegReason(jpeg.stopped()) : dataEndsEarlyReason();
         return QList<QImage>();
     }
     QList<QImage> images;

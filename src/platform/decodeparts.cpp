@@ -1,7 +1,6 @@
 #include "decodeparts.h"
 
 #include "browse/picturedata.h"
-#include "decodestop.h"
 #include "hugebuffer.h"
 
 #include <QImageReader>
@@ -46,9 +45,9 @@ QString dataEndsEarlyReason()
     return browse::dataEndsEarlyReason();
 }
 
-QString refusedJpegReason()
+QString refusedJpegReason(bool stopped)
 {
-    return decodeStopped() ? QStringLiteral("Vellicor is quitting")
+    return stopped ? QStringLiteral("Vellicor is quitting")
                            : QStringLiteral("it holds far more scans than a picture needs");
 }
 

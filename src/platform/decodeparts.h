@@ -30,6 +30,6 @@ QString dataEndsEarlyReason();
 
 // Why a JPEG that libjpeg refused (far more scans than any encoder writes,
 // or a decode stopped as the program quits) is not used.
-QString refusedJpegReason();
+QString refusedJpegReason(bool stopped);
 
 } // namespace vellicor::platform

@@ -4,19 +4,26 @@ namespace vellicor::platform {
 
 namespace {
 
-std::atomic<bool> quitting{false};
+// Counts the quits: a decode that started before the last one stops. In a
+// program that quits once; tests run many in one process.
+std::atomic<unsigned> quits{0};
 thread_local const std::atomic<bool> *threadFlag = nullptr;
 
 } // namespace
 
-void stopAllDecodes()
+unsigned decodeStart()
 {
-    quitting.store(true, std::memory_order_relaxed);
+    return quits.load(std::memory_order_relaxed);
 }
 
-bool decodeStopped()
+void stopAllDecodes()
 {
-    return quitting.load(std::memory_order_relaxed) ||
+    quits.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool decodeStopped(unsigned start)
+{
+    return quits.load(std::memory_order_relaxed) != start ||
            (threadFlag && threadFlag->load(std::memory_order_relaxed));
 }
 

@@ -6,15 +6,19 @@ namespace vellicor::platform {
 
 // A long decode can be asked to stop, so that the program's way out, or a
 // worker going away, never waits for it. A thread that decodes names the
-// flag that stops its decodes once (StopFlagScope); the program stops every
-// decode when it quits (stopAllDecodes). The decoders look between scans
-// and rows (decodeStopped) and give up as for broken data.
+// flag that stops its decodes (StopFlagScope); the program stops the
+// decodes under way when it quits (stopAllDecodes). A decode notes when it
+// starts (decodeStart) and looks between scans and rows (decodeStopped),
+// giving up as for broken data.
 
-// Stops every decode of the process from now on: the program is quitting.
+// Where a decode that starts now stands: a later stopAllDecodes stops it.
+unsigned decodeStart();
+
+// Stops every decode under way: the program is quitting.
 void stopAllDecodes();
 
-// Whether the decode on this thread is to stop.
-bool decodeStopped();
+// Whether the decode on this thread that started at start is to stop.
+bool decodeStopped(unsigned start);
 
 // While it lives, flag stops the decodes of this thread.
 class StopFlagScope {

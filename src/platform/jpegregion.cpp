@@ -28,6 +28,8 @@ struct JpegRegion::State {
         bool sawEnd = false;       // the file ended before the decoder was done with it
         bool missingData = false;  // a scan needed data that was not there
         bool refused = false;      // too many scans, or the decode was asked to stop
+        bool stopped = false;      // asked to stop
+        unsigned start = 0;        // decodeStart() when it was opened
     } errors;
     // The file, read in pieces as libjpeg asks for them.
     struct Source {
@@ -74,7 +76,8 @@ void watchProgress(j_common_ptr info)
 {
     auto *errors = reinterpret_cast<JpegRegion::State::Errors *>(info->err);
     const auto *decompress = reinterpret_cast<j_decompress_ptr>(info);
-    if (decompress->input_scan_number > MaxScans || decodeStopped()) {
+    errors->stopped = decodeStopped(errors->start);
+    if (decompress->input_scan_number > MaxScans || errors->stopped) {
         errors->refused = true;
         jumpBack(info);
     }
@@ -164,6 +167,7 @@ bool JpegRegion::open(const QString &path)
     s.info.err = jpeg_std_error(&s.errors.manager);
     s.errors.manager.error_exit = jumpBack;
     s.errors.manager.emit_message = noteWarning;
+    s.errors.start = decodeStart();
     if (setjmp(s.errors.back))
         return false;
     jpeg_create_decompress(&s.info);
@@ -206,6 +210,11 @@ bool JpegRegion::dataEndedEarly() const
 bool JpegRegion::refused() const
 {
     return m->errors.refused;
+}
+
+bool JpegRegion::stopped() const
+{
+    return m->errors.stopped;
 }
 
 QSize JpegRegion::scaledSize(int scale)

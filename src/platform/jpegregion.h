@@ -17,7 +17,7 @@ class HugeBuffer;
 // file is read in pieces, never mapped; one written while it is decoded
 // counts as one that ends early. A progressive picture of more scans than
 // any encoder writes is refused, and a decode stops when decodeStopped()
-// says so.
+// says so for the time it was opened.
 class JpegRegion {
 public:
     JpegRegion();
@@ -43,6 +43,8 @@ public:
     // Refused for more scans than any encoder writes, or stopped: no other
     // decoder should try it.
     bool refused() const;
+    // Of those, the decodes asked to stop (decodestop.h).
+    bool stopped() const;
     // The memory libjpeg takes for the whole picture's coefficients, on top
     // of the decoded rows, where its data comes in several scans
     // (progressive pictures): 128 bytes a block, whatever the scale.

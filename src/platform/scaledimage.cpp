@@ -62,7 +62,7 @@ std::optional<QImage> fromJpeg(const QString &path, QSize size, qint64 budget, Q
         owningBuffer(jpeg.decode(eighths, QRect(QPoint(0, 0), scaled), *buffer), buffer);
     if (decoded.isNull()) {
         if (jpeg.refused())
-            return fail(error, refusedJpegReason());
+            return fail(error, refusedJpegReason(jpeg.stopped()));
         if (jpeg.dataEndedEarly())
             return fail(error, dataEndsEarlyReason());
         return std::nullopt;
