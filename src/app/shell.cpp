@@ -113,7 +113,7 @@ void ChangeToNextFromOutside(Program &program)
 {
     if (program.shuttingDown || QApplication::activeModalWidget())
         return;
-    rotation::ChangeToNextPicture(program);
+    rotation::ChangeToNextPicture(program, false);
 }
 
 void ApplyMinimiseRule(Program &program)

@@ -30,6 +30,7 @@ void FolderChange(Program &program)
     else
         form1.File1->setPath(form1.Dir1->path());
     form1.Text1->setText(form1.Dir1->path());
+    program.rotation.heldCaptionName.clear(); // it named a picture of the folder left
     if (const int skipped = form1.File1->skippedNames(); skipped > 0) {
         TellOnce(program, QStringLiteral("names:") + form1.Dir1->path(),
                  QStringLiteral("%1 file(s) in %2 have names that are not valid in this "
