@@ -22,8 +22,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 start_xvfb "$scratch/xvfb.log" || { echo "Xvfb did not start:" >&2; cat "$scratch/xvfb.log" >&2; }
 xvfb_pid=$XVFB_PID
 
-# Further arguments go to ctest, for example -R tst_fileactions.
-# A failed test program is run once more before it counts as failed: the
-# end-to-end tests under openbox now and then miss a window that the window
-# manager has yet to map on a busy machine. Its first failure is still printed.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:2 "${@:2}"
+# Further arguments go to ctest, for example -R tst_fileactions. A test that
+# fails counts as failed: one that fails now and then is a fault to be found,
+# in the program or in the test.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${@:2}"

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QBuffer>
 #include <QtTest>
 #include <cmath>
 #include <fcntl.h>
@@ -159,8 +160,8 @@ private slots:
         QTest::addColumn<bool>("badPictureMessage");
         QTest::newRow("garbage") << QByteArray("not a picture at all") << "Width:0  Height:0  Depth:0" << true;
         QTest::newRow("empty file") << QByteArray() << "Width:0  Height:0  Depth:0" << true;
-        QTest::newRow("header without pixels") << pngHeaderOnly(640, 480) << "Width:640  Height:480  Depth:24  (not shown)" << false;
-        QTest::newRow("decompression bomb") << pngHeaderOnly(60000, 60000) << "Width:60000  Height:60000  Depth:24  (not shown)" << false;
+        QTest::newRow("header without pixels") << pngHeaderOnly(640, 480) << "Width:640  Height:480  Depth:24" << false;
+        QTest::newRow("decompression bomb") << pngHeaderOnly(60000, 60000) << "Width:60000  Height:60000  Depth:24" << false;
     }
     void unreadablePictures()
     {
@@ -177,13 +178,67 @@ private slots:
         test::clickRow(*form1.File1, 0); // bad.jpg
         QTRY_VERIFY(!form1.Image1->hasPicture() && !form1.Image1->pictureLoading());
         QTEST(form1.Label9->caption(), "info");
-        if (!badPictureMessage)
+        // The information label's one line holds it whole.
+        const QString shownInfo = form1.Label9->caption();
+        QVERIFY2(form1.Label9->fontMetrics().horizontalAdvance(shownInfo) <=
+                     form1.Label9->contentsRect().width(),
+                 qPrintable(shownInfo));
+        if (!badPictureMessage) {
+            // Refused by the decoder: the empty preview says so, and why.
+            QTRY_COMPARE(form1.Image1->note(), QString("(not shown)"));
             QVERIFY(form1.Label9->toolTip().startsWith(f.picture("bad.jpg")));
+            QVERIFY(form1.Image1->toolTip().startsWith(f.picture("bad.jpg")));
+        }
         QCOMPARE(f.fakes.dialogs.boxes.size() > boxes, badPictureMessage);
         if (badPictureMessage) {
             QCOMPARE(f.fakes.dialogs.boxes.last().title, QString("BAD PICTURE"));
             QCOMPARE(f.fakes.dialogs.boxes.last().text, QString("Picture format is not readable"));
         }
+        // The next picture shown takes the note and the reason away.
+        test::clickRow(*form1.File1, 1);
+        QTRY_VERIFY(form1.Image1->hasPicture());
+        QCOMPARE(form1.Image1->note(), QString());
+        QCOMPARE(form1.Label9->toolTip(), QString());
+        QCOMPARE(form1.Image1->toolTip(), QString());
+    }
+
+    // A photograph stored on its side, as phone cameras store portraits,
+    // previews upright, as its EXIF orientation says and as the wallpaper
+    // and the slides show it.
+    void previewTurnsAsExifSays()
+    {
+        ProgramFixture f;
+        f.setSettings("5", "1", "1");
+        f.addPicture("a.jpg");
+        QImage upright(60, 120, QImage::Format_RGB32); // red above blue
+        upright.fill(Qt::blue);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+                upright.setPixel(x, y, qRgb(255, 0, 0));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        upright.transformed(QTransform().rotate(-90)).save(&buffer, "jpeg", 95);
+        // APP1 after APP0: "Exif", a big-endian TIFF header and one entry,
+        // Orientation (0x0112) = 6, turn clockwise to show.
+        const QByteArray exif("\xff\xe1\x00\x22"
+                              "Exif\0\0"
+                              "MM\x00\x2a\x00\x00\x00\x08"
+                              "\x00\x01"
+                              "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
+                              "\x00\x00\x00\x00",
+                              36);
+        jpeg.insert(4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5])), exif);
+        test::writeFile(f.picture("phone.jpg"), jpeg);
+        ui::Form1 &form1 = f.startShown();
+        test::clickRow(*form1.File1, 1);
+        QCOMPARE(form1.File1->fileName(), QString("phone.jpg"));
+        QTRY_VERIFY(form1.Image1->hasPicture() && !form1.Image1->pictureLoading());
+        const QImage &shown = form1.Image1->picture();
+        const QColor top = shown.pixelColor(shown.width() / 2, shown.height() / 8);
+        const QColor bottom = shown.pixelColor(shown.width() / 2, shown.height() * 7 / 8);
+        QVERIFY2(top.red() > 200 && top.blue() < 60, qPrintable(top.name()));
+        QVERIFY2(bottom.blue() > 200 && bottom.red() < 60, qPrintable(bottom.name()));
     }
 
     // A click or an arrow key leaves exactly one row highlighted, and the

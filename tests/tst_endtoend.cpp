@@ -154,6 +154,7 @@ private:
     QString stop(QProcess &process);
     QProcess *startTray();
     bool startWindowManager();
+    bool stays(xcb_window_t window, bool viewable);
     xcb_window_t mainWindowOf(const QProcess &process);
     QString gsettingsGet(const QString &key);
 
@@ -477,25 +478,48 @@ void TestEndToEnd::signalDuringStartUpBoxEndsIt()
     QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
 }
 
-// Under a real window manager the main window can be maximised and restored:
-// a window whose least and greatest sizes are equal cannot.
+// Under a real window manager, with a tray, a first start shows the main
+// window, and it can be maximised and restored: a window whose least and
+// greatest sizes are equal cannot.
 void TestEndToEnd::maximiseAndRestoreUnderOpenbox()
 {
     if (!startWindowManager())
         QSKIP("openbox is not installed or cannot run here");
+    startTray(); // as on a desktop with a panel, where there is one
 
-    // A first start shows the main window.
+    // A first start shows the main window, and it stays: it never passes
+    // through the task bar or the tray, or leaves the screen for a moment.
     QProcess &vellicor = startVellicor();
     xcb_window_t main = XCB_NONE;
-    QTRY_VERIFY_WITH_TIMEOUT((main = mainWindowOf(vellicor)) != XCB_NONE && m_x.isViewable(main),
-                             StartPatience);
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return (main = mainWindowOf(vellicor)) != XCB_NONE && m_x.isViewable(main); },
+                 StartPatience),
+             "the first start showed no main window");
+    QVERIFY2(stays(main, true), "the main window left the screen after the first start");
     const QSize normal = m_x.size(main);
     m_x.requestMaximised(main, true);
-    QTRY_VERIFY_WITH_TIMEOUT(m_x.size(main).width() > normal.width() + 100, Patience);
+    QVERIFY2(QTest::qWaitFor([&] { return m_x.size(main).width() > normal.width() + 100; },
+                             Patience),
+             "not maximised");
     m_x.requestMaximised(main, false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.size(main), normal, Patience);
+    QVERIFY2(QTest::qWaitFor([&] { return m_x.size(main) == normal; }, Patience),
+             "not restored to its size");
+    QVERIFY(stays(main, true));
     const QString stopped = stop(vellicor);
     QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+}
+
+// Whether the window stays viewable (or stays off screen) for a while,
+// looked at often enough to see it flash away and back.
+bool TestEndToEnd::stays(xcb_window_t window, bool viewable)
+{
+    QDeadlineTimer deadline(1500);
+    while (!deadline.hasExpired()) {
+        if (m_x.isViewable(window) != viewable)
+            return false;
+        QTest::qWait(10);
+    }
+    return m_x.isViewable(window) == viewable;
 }
 
 // Starts openbox and waits until it manages the screen; false when it cannot.
@@ -544,17 +568,22 @@ void TestEndToEnd::restoredAtOnceUnderAWindowManager()
         QSKIP("trayer cannot run here");
     writeSettings("0");
     QProcess &vellicor = startVellicor();
-    QTRY_VERIFY_WITH_TIMEOUT(m_x.embeds(tray->processId(), vellicor.processId()), StartPatience);
+    QVERIFY2(QTest::qWaitFor([&] { return m_x.embeds(tray->processId(), vellicor.processId()); },
+                             StartPatience),
+             "no icon in the tray");
     xcb_window_t main = XCB_NONE;
-    QTRY_VERIFY_WITH_TIMEOUT((main = mainWindowOf(vellicor)) != XCB_NONE && !m_x.isViewable(main),
-                             Patience);
+    QVERIFY2(QTest::qWaitFor([&] { return (main = mainWindowOf(vellicor)) != XCB_NONE; }, Patience),
+             "no main window");
+    // A later start goes straight to the tray: its window never shows.
+    QVERIFY2(stays(main, false), "the main window came on screen at a later start");
 
     QProcess &second = launch(QStringLiteral(VELLICOR_BINARY), arguments);
     QVERIFY(second.waitForFinished(Patience));
     QCOMPARE(second.exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(main), Patience);
-    QTest::qWait(1500); // not taken back to the tray a moment later
-    QVERIFY(m_x.isViewable(main));
+    QVERIFY2(QTest::qWaitFor([&] { return m_x.isViewable(main); }, Patience),
+             "the main window did not come back");
+    // Not taken back to the tray a moment later.
+    QVERIFY2(stays(main, true), "the main window left the screen again");
     const QString stopped = stop(vellicor);
     QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
 }

@@ -109,6 +109,8 @@ private slots:
     void renameRefusesNamesOutsideTheFolder();
     void actsOnTheFileItShowed_data();
     void actsOnTheFileItShowed();
+    void actsOnThePictureTheUserChose_data();
+    void actsOnThePictureTheUserChose();
     void leavesAReplacedFileAlone_data();
     void leavesAReplacedFileAlone();
     void lineBreakNamesAreRefused_data();
@@ -269,6 +271,52 @@ static void answerTheQuestion(platform::fake::FakeDialogs &dialogs, int action)
 {
     dialogs.answers = {action == browse::Edit ? Answer::Ok : Answer::Yes};
     dialogs.inputs = {QStringLiteral("renamed")};
+}
+
+void TestFileActions::actsOnThePictureTheUserChose_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("DELETE") << int(browse::Delete)
+                            << QStringList{"04 Sea.jpg", "05 Hill.jpg", "06 Lake.jpg"};
+    QTest::newRow("RENAME") << int(browse::Rename)
+                            << QStringList{"04 Sea.jpg", "05 Hill.jpg", "06 Lake.jpg", "renamed.JPG"};
+    QTest::newRow("EXCLUDE") << int(browse::Exclude)
+                             << QStringList{"03 Forest Path.JPG", "04 Sea.jpg", "05 Hill.jpg",
+                                            "06 Lake.jpg"};
+}
+
+// The user picks a picture; before the button is pressed, the timer's
+// change comes. It sets the wallpaper and names it in the caption, but the
+// selection, the preview and so the action stay with the user's picture.
+void TestFileActions::actsOnThePictureTheUserChose()
+{
+    QFETCH(int, action);
+    QFETCH(QStringList, left);
+    const QString chosen = QStringLiteral("03 Forest Path.JPG");
+    // In list order, a change every 5 seconds: the start sets 04, the next
+    // change 05.
+    Started s({chosen, QStringLiteral("04 Sea.jpg"), QStringLiteral("05 Hill.jpg"),
+               QStringLiteral("06 Lake.jpg")});
+    s.select(chosen);
+    const qsizetype changes = s.f.fakes.wallpaper.set.size();
+    QTRY_VERIFY_WITH_TIMEOUT(s.f.fakes.wallpaper.set.size() > changes, 8000);
+    const QString set = s.f.wallpapers().constLast();
+    QVERIFY(set != chosen);
+    QCOMPARE(s.files().fileName(), chosen);
+    QCOMPARE(s.f.program->state.CurrentPicture, s.f.picture(chosen));
+    QVERIFY2(s.form1->windowTitle().contains(QStringLiteral("VELLICOR - ") + set),
+             qPrintable(s.form1->windowTitle()));
+
+    answerTheQuestion(s.f.fakes.dialogs, action);
+    QTest::mouseClick(button(*s.form1, action), Qt::LeftButton);
+    QVERIFY(!s.f.fakes.dialogs.boxes.isEmpty());
+    QVERIFY2(s.f.fakes.dialogs.boxes[0].text.contains(chosen) ||
+                 s.f.fakes.dialogs.boxes[0].defaultAnswer == QStringLiteral("03 Forest Path"),
+             qPrintable(s.f.fakes.dialogs.boxes[0].text));
+    QCOMPARE(s.onDisk(), left);
+    if (action == browse::Exclude)
+        QVERIFY(s.f.data(QStringLiteral("Exclude.txt")).contains(chosen.toUtf8()));
 }
 
 void TestFileActions::actsOnTheFileItShowed_data()

@@ -512,6 +512,63 @@ private slots:
         QVERIFY(f.fakes.dialogs.boxes.isEmpty());
     }
 
+    // A picture picked by hand that the rotation would pass over (cut short,
+    // still being written) is not handed to the desktop either, with one
+    // picture for all or a picture per monitor: every monitor keeps its
+    // picture, and the user is told at once. Whole again, it is set.
+    void pictureDoubleClickedIsSetOnlyWhenItCanBe_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("perMonitor");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("half copied") << "cut" << false << "ends early";
+        QTest::newRow("half copied, a picture per monitor") << "cut" << true << "ends early";
+        QTest::newRow("still being written") << "writing" << false << "still being written";
+    }
+    void pictureDoubleClickedIsSetOnlyWhenItCanBe()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, perMonitor);
+        QFETCH(QString, told);
+        ProgramFixture f;
+        f.addPicture("a.jpg");
+        const QString b = f.picture("b.jpg");
+        const QByteArray whole = noiseJpeg();
+        test::writeFile(b, whole);
+        f.setSettings("30", "1", "1");
+        if (perMonitor) {
+            f.setData("monitors.txt", "1\r\n");
+            f.fakes.wallpaper.layout = platform::WallpaperSetter::Monitors{true, 2, 0, {}};
+        }
+        if (fault == u"cut")
+            test::writeFile(b, whole.left(whole.size() / 2));
+        else
+            writtenJustBefore(b, f.fakes.clock.time = QDateTime::currentDateTime().addSecs(60));
+        ui::Form1 &form1 = f.startShown();
+        const qsizetype set = f.fakes.wallpaper.set.size();
+        const qsizetype setEach = f.fakes.wallpaper.setEach.size();
+        const QString caption = form1.windowTitle();
+
+        test::doubleClickRow(*form1.File1, 1);
+        QCOMPARE(f.fakes.wallpaper.set.size(), set);
+        QCOMPARE(f.fakes.wallpaper.setEach.size(), setEach);
+        QCOMPARE(form1.windowTitle(), caption);
+        QCOMPARE(f.fakes.dialogs.boxes.size(), 1);
+        QCOMPARE(f.fakes.dialogs.boxes[0].title, QString("WALLPAPER NOT CHANGED"));
+        QVERIFY(f.fakes.dialogs.boxes[0].text.startsWith(b));
+        QVERIFY(f.fakes.dialogs.boxes[0].text.contains(told));
+
+        if (fault == u"cut")
+            test::writeFile(b, whole);
+        else
+            f.fakes.clock.time = f.fakes.clock.time.addSecs(1);
+        test::doubleClickRow(*form1.File1, 1);
+        // Set on the primary monitor (or all), the others keeping theirs.
+        QVERIFY(f.fakes.wallpaper.set.mid(set).value(0) == b ||
+                f.fakes.wallpaper.setEach.value(setEach).value(0) == b);
+        QCOMPARE(f.fakes.dialogs.boxes.size(), 1);
+    }
+
     // Pictures copied in just before the program starts: nothing can be set
     // while they are being written, and the change follows once they have
     // settled rather than a whole delay later.
@@ -539,14 +596,19 @@ private slots:
     void folderGoneDuringARun_data()
     {
         QTest::addColumn<QString>("noticedBy");
-        QTest::newRow("the timed change") << "change";
-        QTest::newRow("Refresh, then a tick") << "refresh";
-        QTest::newRow("the change-now button") << "button";
+        QTest::addColumn<bool>("picturesFolder"); // ~/Pictures exists, empty
+        QTest::newRow("the timed change") << "change" << false;
+        QTest::newRow("Refresh, then a tick") << "refresh" << false;
+        QTest::newRow("the change-now button") << "button" << false;
+        QTest::newRow("the timed change, with a pictures folder") << "change" << true;
     }
     void folderGoneDuringARun()
     {
         QFETCH(QString, noticedBy);
+        QFETCH(bool, picturesFolder);
         ProgramFixture f;
+        const QString standIn = picturesFolder ? QDir::homePath() + "/Pictures" : QDir::homePath();
+        QVERIFY(QDir().mkpath(standIn));
         for (const char *p : {"a.jpg", "b.jpg", "c.jpg"})
             f.addPicture(p);
         f.setSettings("1", "2", "1");
@@ -567,9 +629,16 @@ private slots:
         } else {
             QTest::mouseClick(form1.Command3, Qt::LeftButton);
         }
-        QCOMPARE(form1.Dir1->path(), QDir::homePath());
-        QCOMPARE(form1.Text1->text(), QDir::homePath());
+        QCOMPARE(form1.Dir1->path(), standIn);
+        QCOMPARE(form1.Text1->text(), standIn);
         QVERIFY(form1.Label6->isVisibleTo(&form1));
+        // Nothing counts down: the caption and labels say what is waited
+        // for, not the last count and picture.
+        QCOMPARE(form1.windowTitle(), "VELLICOR - waiting for " + f.pictures());
+        QCOMPARE(form1.Label4->caption(), QString("Waiting for the picture folder"));
+        QCOMPARE(form1.Label12->caption(), QString());
+        QCOMPARE(form1.Label9->caption(), QString("Image Info"));
+        QVERIFY(!form1.Image1->hasPicture());
         QCOMPARE(f.fakes.tray.notes.size(), 1);
         QVERIFY(f.fakes.tray.notes.first().contains(f.pictures()));
         QCOMPARE(tick(f, 2), QStringList{});

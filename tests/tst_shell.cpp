@@ -78,7 +78,8 @@ private slots:
         QVERIFY(form1.isVisible());
         QVERIFY(!form1.isMinimized());
 
-        form1.showMinimized(); // the minimise rule hides it again
+        // Minimised by its title bar: the minimise rule hides it again.
+        form1.setWindowState(form1.windowState() | Qt::WindowMinimized);
         QTRY_VERIFY(!form1.isVisible());
 
         f.fakes.tray.click(Tray::Click::Double);

@@ -70,6 +70,24 @@ void RestoreMainWindow(Program &program)
     showWithout(program, program.forms.form1(), Qt::WindowMinimized | Qt::WindowMaximized);
 }
 
+void ShowMainWindowAtStart(Program &program, bool firstStart)
+{
+    ui::Form1 &form1 = program.forms.form1();
+    if (firstStart || form1.isVisible()) {
+        // Also when shown already: asked for from outside while start-up ran.
+        RestoreMainWindow(program);
+    } else if (!program.services.tray.isShown()) {
+        // Mapped iconic from the start: no window that comes and goes.
+        form1.showMinimized();
+    } else {
+        // Made but not mapped until it is asked for: hidden in the tray is
+        // where a minimised main window ends up anyway, and the window
+        // manager hears nothing of it. Made, it carries its caption for
+        // whoever looks, as a window hidden later does.
+        form1.winId();
+    }
+}
+
 void ShowInFront(Program &program, QWidget &window)
 {
     showWithout(program, window, Qt::WindowMinimized);
@@ -96,7 +114,7 @@ void ChangeToNextFromOutside(Program &program)
 {
     if (program.shuttingDown || QApplication::activeModalWidget())
         return;
-    rotation::ChangeToNextPicture(program);
+    rotation::ChangeToNextPicture(program, false);
 }
 
 void ApplyMinimiseRule(Program &program)

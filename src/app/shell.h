@@ -11,6 +11,12 @@ class Program;
 void AddTrayIcon(Program &program);
 void RemoveTrayIcon(Program &program);
 
+// What start-up makes of the main window, in one request to the window
+// manager: the very first start shows it, so that a new user sees where to
+// begin; later starts leave it in the tray, or minimised in the task bar
+// where there is no tray.
+void ShowMainWindowAtStart(Program &program, bool firstStart);
+
 // The main window in the normal state, shown and in front.
 void RestoreMainWindow(Program &program);
 // The main window in front, its state and visibility left as they are.

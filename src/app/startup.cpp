@@ -107,7 +107,10 @@ void StartUp(Program &program)
     ui::Forms &forms = program.forms;
     ui::Form1 &form1 = forms.form1();
 
-    form1.show();
+    // The main window is not shown yet: start-up tells the window manager
+    // once, at its end, what becomes of it (shown, minimised, or in the
+    // tray). Shown, minimised and restored in one burst, it was iconified
+    // and back, or left unmanaged, off screen, by a busy window manager.
     form1.List1->hide();
     const QString pattern = QString::fromLatin1(browse::PicturePattern);
     form1.File1->setPattern(pattern);
@@ -136,7 +139,6 @@ void StartUp(Program &program)
 
     rotation::LoadTimerSettings(program);
     rotation::FillDelayLists(program);
-    form1.showMinimized();
 
     state.WallpaperOrder = readSettingsNumber(settings::order(state.DataFolder));
     form1.Label13->setCaption(orderNote(state.WallpaperOrder));
@@ -145,16 +147,10 @@ void StartUp(Program &program)
 
     rotation::StartRotation(program);
     form1.Timer1->start();
-    form1.show();
-    form1.repaint();
     const QString wallpaperProblem = program.services.wallpaper.startProblem();
     if (!wallpaperProblem.isEmpty())
         TellOnce(program, QStringLiteral("wallpaper-start"), wallpaperProblem);
-    // Start-up ends with the main window minimised: in the tray when there is
-    // one, in the task bar otherwise. The very first start then brings it back.
-    ApplyMinimiseRule(program);
-    if (firstStart)
-        RestoreMainWindow(program);
+    ShowMainWindowAtStart(program, firstStart);
 }
 
 } // namespace vellicor

@@ -30,6 +30,7 @@ void FolderChange(Program &program)
     else
         form1.File1->setPath(form1.Dir1->path());
     form1.Text1->setText(form1.Dir1->path());
+    program.rotation.heldCaptionName.clear(); // it named a picture of the folder left
     if (const int skipped = form1.File1->skippedNames(); skipped > 0) {
         TellOnce(program, QStringLiteral("names:") + form1.Dir1->path(),
                  QStringLiteral("%1 file(s) in %2 have names that are not valid in this "
@@ -78,6 +79,9 @@ void PreviewPicture(Program &program, bool userAsked)
     if (files.fileName().isEmpty())
         files.setListIndex(files.count() - 1); // previews it through the click reaction
     program.state.CurrentPicture = joinPath(form1.Dir1->path(), files.fileName());
+    // Why an earlier picture was not shown is no longer news.
+    form1.Label9->setToolTip(QString());
+    form1.Image1->setToolTip(QString());
     if (ShowImageInfo(program, userAsked) == 1) {
         form1.Image1->clearPicture();
     } else {
@@ -90,9 +94,12 @@ void PreviewRefused(Program &program, const QString &path, const QString &why)
 {
     if (path != program.state.CurrentPicture)
         return;
-    ui::Label &label9 = *program.forms.form1().Label9;
-    label9.setCaption(label9.caption() + QStringLiteral("  (not shown)"));
-    label9.setToolTip(path + u'\n' + why);
+    // Said in the empty preview, where it fits: the information label is
+    // one line, full with the picture's sizes.
+    ui::Form1 &form1 = program.forms.form1();
+    form1.Image1->setNote(QStringLiteral("(not shown)"));
+    form1.Image1->setToolTip(path + u'\n' + why);
+    form1.Label9->setToolTip(path + u'\n' + why);
 }
 
 void RefreshFileList(Program &program)

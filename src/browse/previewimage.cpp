@@ -23,16 +23,23 @@ QImage loadStretched(const QString &path, QSize box, QString *why)
 {
     QImageReader reader(path);
     readByContent(reader, path);
-    const QSize natural = reader.size();
+    // Turned as its EXIF orientation says, as the wallpaper and the slides
+    // are: a phone's portrait photograph is stored on its side.
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    const bool turned =
+        reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize natural = turned ? stored.transposed() : stored;
     const bool scale = natural.isValid() && box.isValid() && !box.isEmpty();
     // Never larger than the picture itself.
     const QSize target = scale ? box.boundedTo(natural) : QSize();
-    // The JPEG decoder scales while it decodes. Other readers decode whole and
-    // scale afterwards, in the picture's own format: a 1-bit picture scaled
-    // as 1 bit comes out dithered in black and white, whatever its colours.
+    // The JPEG decoder scales while it decodes, in the stored orientation;
+    // the turn comes after. Other readers decode whole and scale afterwards,
+    // in the picture's own format: a 1-bit picture scaled as 1 bit comes out
+    // dithered in black and white, whatever its colours.
     const bool decoderScales = reader.format() == "jpeg";
     if (scale && decoderScales)
-        reader.setScaledSize(target);
+        reader.setScaledSize(turned ? target.transposed() : target);
     // Only the header has been read so far.
     const qint64 bytes = plannedDecodeBytes(reader);
     if (bytes < 0) {
@@ -41,7 +48,7 @@ QImage loadStretched(const QString &path, QSize box, QString *why)
                              : reader.errorString());
     }
     if (bytes > PreviewBudgetBytes)
-        return fail(why, tooLargeToDecode(natural, bytes, PreviewBudgetBytes));
+        return fail(why, tooLargeToDecode(stored, bytes, PreviewBudgetBytes));
     // A file written while it is read, or cut short, would show part of a
     // picture: Qt's readers fill what they lack with grey or leave it empty.
     platform::PictureFile file;

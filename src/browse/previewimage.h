@@ -12,10 +12,11 @@ namespace vellicor::browse {
 // before decoding instead of stalling the program and exhausting memory.
 inline constexpr qint64 PreviewBudgetBytes = qint64(64) * 1024 * 1024;
 
-// Decodes the picture at path at about the size it is shown: stretched into
-// box (proportions not kept). JPEG pictures are decoded at 1/2, 1/4 or 1/8
-// scale by the decoder itself. A null image, and the reason in *why, when the
-// file cannot be decoded or its decode would exceed PreviewBudgetBytes.
+// Decodes the picture at path at about the size it is shown, turned as its
+// EXIF orientation says: stretched into box (proportions not kept). JPEG
+// pictures are decoded at 1/2, 1/4 or 1/8 scale by the decoder itself. A
+// null image, and the reason in *why, when the file cannot be decoded or its
+// decode would exceed PreviewBudgetBytes.
 // Safe to call on any thread.
 QImage loadStretched(const QString &path, QSize box, QString *why = nullptr);
 

@@ -12,6 +12,7 @@
 #include "rotation/monitors.h"
 #include "rotation/nextpicture.h"
 #include "rotation/readiness.h"
+#include "rotation/userpick.h"
 #include "state/settingsfile.h"
 #include "state/textfile.h"
 #include "ui/design.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTimer>
 #include <optional>
 
@@ -32,12 +34,29 @@ namespace vellicor::rotation {
 
 namespace {
 
-// Where the rotation runs while its own folder is missing: the folder box's
-// folder when it exists, else the home folder.
-QString standInFolder(const ui::Form1 &form1)
+// Where the rotation runs while its own folder is missing: the user's
+// pictures folder (XDG_PICTURES_DIR) when it is there, else the home folder.
+QString standInFolder(const QString &missing)
 {
-    const QString shown = form1.Text1->text();
-    return QFileInfo(shown).isDir() ? shown : QDir::homePath();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && pictures != missing && QFileInfo(pictures).isDir()
+               ? pictures
+               : QDir::homePath();
+}
+
+// While the stand-in folder holds no pictures either, nothing counts down:
+// the caption and the labels say what the rotation waits for, instead of
+// the last count and the picture of the folder that went.
+void showWaitingFor(Program &program, const QString &missing)
+{
+    ui::Form1 &form1 = program.forms.form1();
+    form1.setWindowTitle(QStringLiteral("%1 - waiting for %2").arg(program.state.AppTitle, missing));
+    form1.Label4->setCaption(QStringLiteral("Waiting for the picture folder"));
+    form1.Label12->setCaption(QString());
+    form1.Label9->setCaption(QStringLiteral("Image Info"));
+    form1.Label9->setToolTip(QString());
+    form1.Image1->clearPicture();
+    program.state.CurrentPicture.clear();
 }
 
 QString missingFolderText(const QString &missing, const QString &shown)
@@ -61,6 +80,8 @@ void startOnShownFolder(Program &program)
         browse::PreviewPicture(program);
     } else {
         form1.Label6->show();
+        if (!program.rotation.missingFolder.isEmpty())
+            showWaitingFor(program, program.rotation.missingFolder);
     }
 }
 
@@ -76,7 +97,7 @@ bool leaveGoneFolder(Program &program)
     const QString gone = form1.Dir1->path();
     if (gone.isEmpty() || QFileInfo(gone).isDir())
         return false;
-    const QString folder = standInFolder(form1);
+    const QString folder = standInFolder(gone);
     if (!form1.Dir1->setPath(folder))
         return false;
     // Already running on a stand-in: the folder waited for stays the same.
@@ -108,6 +129,24 @@ void changeWhenWritten(Program &program)
     });
 }
 
+// Names the picture a change set: selected (and so previewed) in the file
+// list, or, while the user holds the selection on a picture of their own,
+// named in the caption only. Returns its path.
+QString showChosen(Program &program, int position, bool held)
+{
+    ui::Form1 &form1 = program.forms.form1();
+    const QString path = browse::joinPath(form1.Dir1->path(), form1.File1->item(position));
+    if (held) {
+        program.rotation.heldCaptionName = form1.File1->item(position);
+        // The change-now button goes on from the picture set.
+        program.state.CurrentIndex = position;
+    } else {
+        form1.File1->setListIndex(position);
+        program.state.CurrentPicture = path;
+    }
+    return path;
+}
+
 } // namespace
 
 void ChangeWallpaper(Program &program)
@@ -135,12 +174,12 @@ void ChangeWallpaper(Program &program)
     state.Countdown = state.DelayTicks;
     RefreshExcludeList(program);
     int p = 0;
+    const bool held = SelectionHeldByUser(program);
     if (const auto monitors = MonitorsForEachPicture(program)) {
         // A picture per monitor: the primary monitor's is selected, previewed
         // and named.
         if (const std::optional<int> primary = SetPictureOnEachMonitor(program, *monitors)) {
-            files.setListIndex(*primary);
-            state.CurrentPicture = browse::joinPath(form1.Dir1->path(), files.fileName());
+            showChosen(program, *primary, held);
             ++program.rotation.queuedChange;
             PrefetchEachMonitor(program, *monitors);
         } else if (program.rotation.passedOverWrites) {
@@ -148,9 +187,7 @@ void ChangeWallpaper(Program &program)
         }
     } else if (const std::optional<int> chosen = ChooseNextPicture(program, p)) {
         // Only the picture that is set is selected (and so previewed).
-        files.setListIndex(*chosen);
-        state.CurrentPicture = browse::joinPath(form1.Dir1->path(), files.fileName());
-        program.services.wallpaper.setWallpaper(state.CurrentPicture);
+        program.services.wallpaper.setWallpaper(showChosen(program, *chosen, held));
         if (state.WallpaperOrder == 1)
             p = p + 1;
         if (p > count)
@@ -161,7 +198,8 @@ void ChangeWallpaper(Program &program)
     } else if (program.rotation.passedOverWrites) {
         changeWhenWritten(program);
     }
-    state.CurrentIndex = files.listIndex();
+    if (!held)
+        state.CurrentIndex = files.listIndex();
     if (state.ChangePending == 1) {
         state.ChangePending = 0;
         UpdateCountdown(program);
@@ -178,9 +216,10 @@ void UpdateCountdown(Program &program)
     }
     ui::Form1 &form1 = program.forms.form1();
     form1.Timer1->stop();
+    const QString &held = program.rotation.heldCaptionName;
     const CountdownTexts texts =
         countdownTexts(state.Countdown, state.DelayTicks, state.DelayUnit, state.WallpaperOrder,
-                       state.AppTitle, form1.File1->fileName());
+                       state.AppTitle, held.isEmpty() ? form1.File1->fileName() : held);
     ui::design::showComboText(*form1.Combo2, texts.combo2);
     form1.Timer1->setInterval(texts.interval);
     state.Countdown -= 1;
@@ -210,7 +249,7 @@ void Timer1_Timer(Program &program)
     program.inTimerTick = false;
 }
 
-void ChangeToNextPicture(Program &program)
+void ChangeToNextPicture(Program &program, bool inWindow)
 {
     Module1 &state = program.state;
     ui::Form1 &form1 = program.forms.form1();
@@ -226,11 +265,13 @@ void ChangeToNextPicture(Program &program)
                                                : NextListedPicture(program, state.CurrentIndex);
     if (!chosen)
         return;
+    // Asked for from outside the window, it leaves a selection the user
+    // holds where it is, as a timed change does.
+    const bool held = !inWindow && SelectionHeldByUser(program);
     state.CurrentIndex = *chosen;
-    files.setListIndex(*chosen); // previews it, which also moves CurrentIndex there
-    state.CurrentPicture = browse::joinPath(form1.Dir1->path(), files.fileName());
+    const QString path = showChosen(program, *chosen, held);
     if (!monitors) {
-        program.services.wallpaper.setWallpaper(state.CurrentPicture);
+        program.services.wallpaper.setWallpaper(path);
         // The position of the picture after this one, as list order would store it.
         WriteRotationIndex(program, *chosen + 1);
     }
@@ -251,7 +292,10 @@ void File1_DblClick(Program &program)
     ui::Form1 &form1 = program.forms.form1();
     if (form1.File1->fileName().isEmpty())
         return;
-    state.CurrentPicture = browse::joinPath(form1.Dir1->path(), form1.File1->fileName());
+    const QString picked = browse::joinPath(form1.Dir1->path(), form1.File1->fileName());
+    if (!PickedPictureUsable(program, picked))
+        return;
+    state.CurrentPicture = picked;
     // With a picture per monitor it takes the primary monitor's place, and
     // the others keep theirs while the same monitors are connected.
     RotationWork &work = program.rotation;
@@ -316,13 +360,13 @@ void StartRotation(Program &program)
     state.DelayTicks = *ticks;
     state.Countdown = *ticks;
     state.ChangePending = 1;
-    form1.show();
+    // The main window is shown by start-up, once it knows how.
 
     const QString stored = lines->at(1);
     QString folder = stored;
     work.missingFolder.clear();
     if (!QFileInfo(stored).isDir()) {
-        folder = standInFolder(form1);
+        folder = standInFolder(stored);
         if (!stored.isEmpty() && stored != folder) {
             work.missingFolder = stored;
             program.folderWatch.watch(stored);
@@ -354,6 +398,12 @@ void FolderReturned(Program &program, const QString &folder)
 
 void ForgetMissingFolder(Program &program)
 {
+    // Nothing is waited for any more; the next tick with pictures draws the
+    // countdown again.
+    if (!program.rotation.missingFolder.isEmpty() && program.forms.form1().File1->count() == 0) {
+        program.forms.form1().setWindowTitle(program.state.AppTitle);
+        program.forms.form1().Label4->setCaption(QString());
+    }
     program.rotation.missingFolder.clear();
     program.folderWatch.stop();
 }

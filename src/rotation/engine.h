@@ -26,8 +26,9 @@ void ForgetMissingFolder(Program &program);
 // due it only updates the no-pictures notice.
 void ChangeWallpaper(Program &program);
 
-// The change-now button: the next entry of the list, at once.
-void ChangeToNextPicture(Program &program);
+// The change-now button (inWindow), the tray's Next or --next: the next
+// entry of the list, at once.
+void ChangeToNextPicture(Program &program, bool inWindow = true);
 
 // Counts one tick off and redraws the countdown; marks a change due at the end.
 void UpdateCountdown(Program &program);

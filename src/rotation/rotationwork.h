@@ -3,6 +3,7 @@
 #include "rotation/endchecks.h"
 #include "rotation/excludelist.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -69,6 +70,12 @@ struct RotationWork {
     // The stored delay line when it is not a usable delay; the rotation runs on
     // the default meanwhile, and the line is kept unless the user changes it.
     QString storedUnusableDelay;
+    // When the user last picked a picture in the file list (a click or a
+    // key); not valid before the first.
+    QElapsedTimer userPicked;
+    // The picture a change set while the user held the selection on another
+    // one: the caption names it until the selection moves.
+    QString heldCaptionName;
     // The timer settings have been read: from now on there is something to save.
     bool settingsLoaded = false;
 };

@@ -10,6 +10,7 @@
 #include "rotation/delay.h"
 #include "rotation/engine.h"
 #include "rotation/monitors.h"
+#include "rotation/userpick.h"
 #include "services/about.h"
 #include "services/autostart.h"
 #include "services/helplinks.h"
@@ -310,10 +311,16 @@ void Form1::Form_Unload() { ShutDown(m_program); }
 void Form1::Form_Terminate() {}
 void Form1::Dir1_Change() { browse::FolderChange(m_program); }
 void Form1::Dir1_Moved() { rotation::ForgetMissingFolder(m_program); }
-void Form1::File1_Click() { browse::PreviewPicture(m_program, File1->clickFromUser()); }
+void Form1::File1_Click()
+{
+    rotation::SelectionMoved(m_program, File1->clickFromUser());
+    browse::PreviewPicture(m_program, File1->clickFromUser());
+}
 void Form1::File1_DblClick() { rotation::File1_DblClick(m_program); }
 void Form1::File1_MouseDown(Qt::MouseButton button)
 {
+    // The user works in the list: a timed change leaves the selection alone.
+    m_program.rotation.userPicked.start();
     // After the press has been handled: the menu's box is not opened from
     // inside the list's own mouse handling.
     if (button == Qt::RightButton) {

@@ -38,6 +38,7 @@ void ImageBox::setBorder(bool border)
 void ImageBox::setPicture(const QImage &picture)
 {
     m_picture = picture;
+    m_note.clear();
     if (!m_stretch && !m_picture.isNull())
         resize(m_picture.deviceIndependentSize().toSize() + QSize(2 * frameWidth(), 2 * frameWidth()));
     update();
@@ -46,6 +47,10 @@ void ImageBox::setPicture(const QImage &picture)
 void ImageBox::loadPicture(const QString &path)
 {
     m_requested = path;
+    if (!m_note.isEmpty()) {
+        m_note.clear();
+        update();
+    }
     ++m_request;
     // The decode starts once control is back in the event loop, so that of
     // several requests in a row (a key held down in the file list) only the
@@ -123,6 +128,13 @@ void ImageBox::clearPicture()
     if (m_loadTimer)
         m_loadTimer->stop();
     m_picture = QImage();
+    m_note.clear();
+    update();
+}
+
+void ImageBox::setNote(const QString &note)
+{
+    m_note = note;
     update();
 }
 
@@ -131,8 +143,13 @@ void ImageBox::paintEvent(QPaintEvent *event)
     if (m_waitingForSight)
         QTimer::singleShot(0, this, &ImageBox::decode);
     QFrame::paintEvent(event);
-    if (m_picture.isNull())
+    if (m_picture.isNull()) {
+        if (!m_note.isEmpty()) {
+            QPainter painter(this);
+            painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextWordWrap, m_note);
+        }
         return;
+    }
     QPainter painter(this);
     const QRect area = contentsRect();
     if (m_stretch) {

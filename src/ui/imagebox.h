@@ -30,6 +30,10 @@ public:
     bool pictureLoading() const { return !m_requested.isEmpty(); }
     // Shows nothing, and drops the picture still being decoded.
     void clearPicture();
+    // A short text drawn in the middle of a box that shows no picture, until
+    // the next picture is asked for or set.
+    void setNote(const QString &note);
+    QString note() const { return m_note; }
     bool hasPicture() const { return !m_picture.isNull(); }
     const QImage &picture() const { return m_picture; }
 
@@ -47,6 +51,7 @@ private:
     void decode();
     void decodeFinished();
     QImage m_picture;
+    QString m_note;
     QString m_requested;    // waiting for its picture; empty when none
     quint64 m_request = 0;  // counts requests: a decode of an older one is dropped
     quint64 m_decoding = 0; // the request whose decode runs
