@@ -1,5 +1,6 @@
 #include "xfcewallpaper.h"
 
+#include "procinfo.h"
 #include "userprocesses.h"
 #include "xfcemonitors.h"
 #include "xfdesktopscreen.h"
@@ -10,6 +11,8 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
@@ -111,6 +114,8 @@ bool setProperty(const QString &property, const QVariant &value, QString *proble
 // starts.
 constexpr int DrawPatienceMs = 30000;
 constexpr int PollMs = 50;
+// Polls in a row in which xfdesktop used no processor time: it loads nothing.
+constexpr int StillPolls = 2;
 
 // The desktop window whose first pictures were waited for: once it has
 // drawn them, or was given its time, the next picture need not wait.
@@ -118,24 +123,57 @@ std::atomic<uint32_t> settledWindow{0};
 
 enum class Drawing { NotRunning, Drawn, Slow };
 
-bool xfdesktopRuns() { return !userProcessesNamed(QStringLiteral("xfdesktop")).isEmpty(); }
+// The processor time of the xfdesktops of this session, in nanoseconds, as
+// the scheduler counts it for each of their threads (the clock ticks of
+// /proc/PID/stat miss the short bursts of a settings write), and whether
+// they all sleep; nothing when none runs.
+struct Activity {
+    qulonglong cpuNanoseconds = 0;
+    bool asleep = true;
+};
+std::optional<Activity> xfdesktopActivity()
+{
+    const QList<UserProcess> processes = userProcessesNamed(QStringLiteral("xfdesktop"));
+    if (processes.isEmpty())
+        return std::nullopt;
+    Activity activity;
+    for (const UserProcess &process : processes) {
+        if (const std::optional<proc::Stat> stat = proc::stat(process.pid))
+            activity.asleep = activity.asleep && stat->state == 'S';
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(process.pid);
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile schedstat(tasks + u'/' + task + QStringLiteral("/schedstat"));
+            if (schedstat.open(QIODevice::ReadOnly))
+                activity.cpuNanoseconds += schedstat.read(64).split(' ').value(0).toULongLong();
+        }
+    }
+    return activity;
+}
 
 // Waits until the xfdesktop of this session has drawn on its monitors what
-// done accepts. Where the display cannot be asked, it counts as drawn.
+// done accepts, and has finished what it loads besides: the pictures of the
+// workspaces not shown, which no root window property tells of, keep its
+// processor time moving. Where the display cannot be asked, it counts as
+// drawn.
 Drawing waitForXfdesktop(int monitors, const std::function<bool(const QStringList &)> &done,
                          bool firstOnly)
 {
     XfdesktopScreen screen;
     const QDeadlineTimer deadline(DrawPatienceMs);
+    std::optional<Activity> before;
+    int stillPolls = 0;
     for (;;) {
-        if (!xfdesktopRuns())
+        const std::optional<Activity> now = xfdesktopActivity();
+        if (!now)
             return Drawing::NotRunning;
+        stillPolls = before && now->asleep && before->cpuNanoseconds == now->cpuNanoseconds ? stillPolls + 1 : 0;
+        before = now;
         if (!screen.usable())
             return Drawing::Drawn;
         const std::optional<XfdesktopScreen::Drawn> drawn = screen.drawn(monitors);
         if (drawn && firstOnly && settledWindow == drawn->window)
             return Drawing::Drawn;
-        if (drawn && done(drawn->files)) {
+        if (drawn && stillPolls >= StillPolls && done(drawn->files)) {
             settledWindow = drawn->window;
             return Drawing::Drawn;
         }
