@@ -203,6 +203,15 @@ int drawnMonitors(const QVariantMap &backdrop)
 // it is given its time once). False when none runs.
 bool waitForStartingDesktop()
 {
+    // At log-in the session starts xfdesktop about when Vellicor starts,
+    // often a little later: the first picture of a run waits for it to
+    // appear, rather than telling the user that it is not running.
+    static std::atomic<bool> firstPicture{true};
+    if (firstPicture.exchange(false)) {
+        const QDeadlineTimer deadline(DrawPatienceMs);
+        while (!xfdesktopActivity() && !deadline.hasExpired())
+            QThread::msleep(PollMs);
+    }
     const XfceLayout layout = xfceLayout();
     const Drawing drawing = waitForXfdesktop(
         std::max<int>(1, int(layout.monitors.size())),
