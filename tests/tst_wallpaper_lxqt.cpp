@@ -4,7 +4,9 @@
 
 #include "platform/lxqtdesktop.h"
 #include "platform/lxqtwallpaper.h"
+#include "platform/uprightcopy.h"
 #include "support/desktopprocess.h"
+#include "support/phonephoto.h"
 #include "support/privatesessionbus.h"
 #include "support/testsupport.h"
 #include "support/xobserver.h"
@@ -87,6 +89,7 @@ private slots:
     void otherProfile();
     void desktopNotRunning();
     void hostileNames();
+    void phonePhotoStandsUpright();
 
 private:
     QString settingsFile(const QString &profile = QStringLiteral("lxqt")) const;
@@ -367,6 +370,26 @@ void TestWallpaperLxqt::hostileNames()
         QCOMPARE(readLxqtWallpaperSettings(settingsFile()).wallpaper, path);
     }
     QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
+}
+
+// pcmanfm-qt ignores a photo's orientation (support/phonephoto.h): it is
+// given an upright copy, which it stretches over the screen.
+void TestWallpaperLxqt::phonePhotoStandsUpright()
+{
+    vellicor::test::writeFile(settingsFile(), "[Desktop]\nWallpaperMode=stretch\n");
+    QVERIFY(startDesktop({QStringLiteral("--desktop"), QStringLiteral("--profile=lxqt")}));
+    LxqtWallpaperSetter setter;
+    Recorder recorder(setter);
+    const QString path = m_pictures.filePath(QStringLiteral("phone.jpg"));
+    QVERIFY(vellicor::test::writePhonePhoto(path));
+    const Told told = recorder.set(path);
+    QVERIFY2(told.succeeded, qPrintable(told.status));
+    const QString copy = readLxqtWallpaperSettings(settingsFile()).wallpaper.value_or(QString());
+    QVERIFY2(copy.startsWith(uprightFolder() + u'/'), qPrintable(copy));
+    const QSize screen = m_x->size(m_x->root());
+    QTRY_COMPARE_WITH_TIMEOUT(shown({screen.width() * 3 / 4, screen.height() / 4}),
+                              vellicor::test::PhotoTop.name(), Patience);
+    QCOMPARE(shown({screen.width() / 4, screen.height() * 3 / 4}), vellicor::test::PhotoBottom.name());
 }
 
 QTEST_GUILESS_MAIN(TestWallpaperLxqt)

@@ -1,7 +1,9 @@
+#include "platform/followingwallpaper.h"
 #include "platform/plasmawallpaper.h"
 #include "support/fakeplasmadesktops.h"
 #include "support/privatesessionbus.h"
 #include "support/testsupport.h"
+#include "support/xobserver.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -159,6 +161,7 @@ private slots:
     void eachScreenGetsItsOwnPicture();
     void failuresAreToldInPlainWords_data();
     void failuresAreToldInPlainWords();
+    void shellThatComesAndGoes();
 
 private:
     void setShellRunning(bool running);
@@ -453,3 +456,57 @@ void TestWallpaperPlasma::failuresAreToldInPlainWords()
 
 QTEST_GUILESS_MAIN(TestWallpaperPlasma)
 #include "tst_wallpaper_plasma.moc"
+
+// The shell starts after Vellicor, on an X11 display: the root window holds
+// the picture while there is no shell; once the shell owns its name, the
+// current picture goes to its desktops at once; when it goes, the next
+// picture is on the root window again; when it comes back, it gets that one.
+void TestWallpaperPlasma::shellThatComesAndGoes()
+{
+    vellicor::test::XObserver x;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !x.usable())
+        QSKIP("needs an X server in DISPLAY (scripts/run-tests.sh starts one)");
+    setShellRunning(false);
+    m_shell->reset({FakeDesktop::picture(QStringLiteral("file:///old.png"))});
+    SessionEnvironment session;
+    session.currentDesktop = QStringLiteral("KDE");
+    session.display = qEnvironmentVariable("DISPLAY");
+    FollowingWallpaperSetter setter(
+        [session] { return chooseWallpaperBackend(session, &canWorkHere); },
+        [](WallpaperBackend backend) { return createWallpaperSetter(backend); },
+        {desktopServiceOf(WallpaperBackend::Plasma)});
+    QCOMPARE(setter.name(), QStringLiteral("x11"));
+    QVERIFY2(setter.startProblem().contains(u"Plasma shell"), qPrintable(setter.startProblem()));
+
+    const auto pictureOf = [this](const char *name, QRgb colour) {
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = m_pictures.filePath(QLatin1String(name));
+        return image.save(path) ? path : QString();
+    };
+    const auto rootShows = [&x](QRgb colour) {
+        const std::optional<QRgb> pixel = x.wallpaperPixel(x.rootPixmap());
+        return pixel && QColor(*pixel).name() == QColor(colour).name();
+    };
+    const auto shellShows = [this](const QString &path) {
+        const QList<FakeDesktop> desktops = m_shell->desktops();
+        return !desktops.isEmpty() && desktops.first().image() == urlOf(path);
+    };
+    const QRgb red = qRgb(200, 40, 40), green = qRgb(40, 200, 40);
+
+    const QString first = pictureOf("first.png", red);
+    setter.setWallpaper(first);
+    QTRY_VERIFY_WITH_TIMEOUT(rootShows(red), 20000);
+    setShellRunning(true);
+    QTRY_VERIFY_WITH_TIMEOUT(shellShows(first), 20000);
+    QCOMPARE(setter.name(), QStringLiteral("plasma"));
+
+    setShellRunning(false);
+    QTRY_COMPARE_WITH_TIMEOUT(setter.name(), QStringLiteral("x11"), 20000);
+    const QString second = pictureOf("second.png", green);
+    setter.setWallpaper(second);
+    QTRY_VERIFY_WITH_TIMEOUT(rootShows(green), 20000);
+    QVERIFY(shellShows(first));
+    setShellRunning(true);
+    QTRY_VERIFY_WITH_TIMEOUT(shellShows(second), 20000);
+}

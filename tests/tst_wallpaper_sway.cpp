@@ -7,8 +7,10 @@
 // starts first stays over any started later: a picture counts only once it
 // is on every output, with one swaybg left.
 
+#include "platform/uprightcopy.h"
 #include "platform/wlrootswallpaper.h"
 #include "support/fakenotifierwatcher.h"
+#include "support/phonephoto.h"
 #include "support/privatesessionbus.h"
 #include "support/swaysession.h"
 #include "support/testsupport.h"
@@ -100,6 +102,7 @@ private slots:
     void unreadablePictureIsRefused();
     void sayWhatCoversThePicture();
     void swaybgWhereSwayCannotBeAsked();
+    void phonePhotoStandsUpright();
     void vellicorOnWayland();
 
 private:
@@ -380,6 +383,52 @@ void TestWallpaperSway::swaybgWhereSwayCannotBeAsked()
 
 // The program itself on the Wayland platform in the Sway session, with a
 // tray that speaks StatusNotifierItem, as Wayland panels do.
+// A phone's photo (support/phonephoto.h): swaybg ignores its orientation;
+// it is given an upright copy, one for the picture shown, and no copy for a
+// picture that needs no turning.
+void TestWallpaperSway::phonePhotoStandsUpright()
+{
+    talkTo(*m_sway);
+    const QColor blue = vellicor::test::PhotoTop, red = vellicor::test::PhotoBottom;
+    const auto photo = [&](const QString &name) {
+        const QString path = m_pictures + u'/' + name;
+        if (!vellicor::test::writePhonePhoto(path))
+            qWarning() << "cannot write" << path;
+        return path;
+    };
+    const auto upright = [&](const QString &output) {
+        const QImage shot = m_sway->shotOf(output);
+        return !shot.isNull() &&
+               sameColour(shot.pixel(shot.width() * 3 / 4, shot.height() / 4), blue) &&
+               sameColour(shot.pixel(shot.width() / 4, shot.height() * 3 / 4), red);
+    };
+    const auto copies = [] {
+        return QDir(uprightFolder()).entryList(QDir::Files).size();
+    };
+
+    for (const char *name : {"phone 1.jpg", "phone 2.jpg"}) {
+        const Outcome outcome = set(*m_setter, photo(QLatin1String(name)));
+        QVERIFY2(outcome.succeeded, qPrintable(outcome.status + outcome.refused));
+        for (const QString &output : m_sway->outputs())
+            QTRY_VERIFY2_WITH_TIMEOUT(upright(output), qPrintable(output), Patience);
+        QCOMPARE(copies(), 1);
+    }
+    // Each output its own photo: a copy for each.
+    m_setter->setWallpapers({photo(QStringLiteral("phone 3.jpg")), photo(QStringLiteral("phone 4.jpg"))});
+    QVERIFY(m_setter->waitForIdle(std::chrono::milliseconds(4 * Patience)));
+    QVERIFY(m_setter->lastSucceeded());
+    for (const QString &output : m_sway->outputs())
+        QTRY_VERIFY2_WITH_TIMEOUT(upright(output), qPrintable(output), Patience);
+    QCOMPARE(copies(), 2);
+
+    const QColor plain(90, 200, 90);
+    const Outcome outcome = set(*m_setter, picture(m_pictures, QStringLiteral("plain.png"), plain));
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.status + outcome.refused));
+    QString seen;
+    QTRY_VERIFY2_WITH_TIMEOUT(everyOutputShows(*m_sway, plain, &seen), qPrintable(seen), Patience);
+    QCOMPARE(copies(), 0);
+}
+
 void TestWallpaperSway::vellicorOnWayland()
 {
     const QString home = m_root->filePath(QStringLiteral("vellicor home"));
@@ -435,6 +484,15 @@ void TestWallpaperSway::vellicorOnWayland()
     QTRY_COMPARE_WITH_TIMEOUT(m_sway->windowsOf(pid).size(), 1, Patience);
     QVERIFY2(m_sway->windowsOf(pid)[0].contains(u"VELLICOR"), qPrintable(m_sway->windowsOf(pid)[0]));
 
+    // --show from a second start brings the main window from a workspace
+    // the user does not look at, focused.
+    QVERIFY(m_sway->run("[pid=" + QByteArray::number(pid) + "] move container to workspace 7"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_sway->focusedPid() != pid, Patience);
+    QProcess show;
+    QVERIFY(start(show, {QStringLiteral("--show")}));
+    QVERIFY(show.waitForFinished(Patience));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sway->focusedPid(), pid, Patience);
+
     // --next from a second start: the running one changes.
     QProcess next;
     QVERIFY(start(next, {QStringLiteral("--next")}));
@@ -463,6 +521,27 @@ void TestWallpaperSway::vellicorOnWayland()
 
     QVERIFY(FakeNotifierWatcher::activate(item));
     QTRY_COMPARE_WITH_TIMEOUT(m_sway->windowsOf(pid).size(), 1, Patience);
+
+    // A panel whose tray shows no icon: minimising leaves the main window
+    // where it is, as without a tray. The keys are sent while this program
+    // answers the watcher's calls; --next then shows they were handled.
+    m_watcher->hostRegistered = false;
+    const auto hostBack = qScopeGuard([this] { m_watcher->hostRegistered = true; });
+    QVERIFY(m_sway->run("[pid=" + QByteArray::number(pid) + "] focus"));
+    keys.start(QStringLiteral("wtype"),
+               {QStringLiteral("-s"), QStringLiteral("1000"), QStringLiteral("-M"),
+                QStringLiteral("alt"), QStringLiteral("d"),
+                QStringLiteral("-m"), QStringLiteral("alt"), QStringLiteral("-s"),
+                QStringLiteral("1500"), QStringLiteral("-k"), QStringLiteral("Down"),
+                QStringLiteral("-s"), QStringLiteral("200"), QStringLiteral("-k"),
+                QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(keys.state() == QProcess::NotRunning, Patience);
+    QCOMPARE(keys.exitCode(), 0);
+    QProcess again;
+    QVERIFY(start(again, {QStringLiteral("--next")}));
+    QTRY_VERIFY_WITH_TIMEOUT(again.state() == QProcess::NotRunning, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(rotation[2].colour), Patience);
+    QCOMPARE(m_sway->windowsOf(pid).size(), 1);
 
     vellicor.terminate();
     QVERIFY(vellicor.waitForFinished(Patience));

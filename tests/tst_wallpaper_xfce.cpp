@@ -1,6 +1,7 @@
 // The XFCE wallpaper against the real xfconfd on a private session bus, with
 // the monitors and workspaces of the X server in DISPLAY.
 
+#include "platform/followingwallpaper.h"
 #include "platform/xfcewallpaper.h"
 #include "support/desktopprocess.h"
 #include "support/dummyxserver.h"
@@ -17,9 +18,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <csignal>
 #include <pwd.h>
 #include <unistd.h>
 
+using vellicor::platform::FollowingWallpaperSetter;
+using vellicor::platform::ThreadedWallpaperSetter;
+using vellicor::platform::WallpaperBackend;
+using vellicor::platform::WallpaperSetter;
 using vellicor::platform::XfceWallpaperSetter;
 using vellicor::test::DesktopProcess;
 using vellicor::test::DummyXServer;
@@ -29,6 +35,57 @@ using vellicor::test::XObserver;
 namespace {
 
 constexpr int Patience = XfconfBus::Patience;
+
+// What the user is told where no xfdesktop draws the pictures xfconf takes.
+const QString NoXfdesktop =
+    QStringLiteral("The wallpaper could not be set on XFCE: its desktop (xfdesktop) is not running");
+
+// xfdesktop under glibc's heap checks, which turn a use of freed memory into
+// a crash at once.
+const QList<QPair<QString, QString>> HeapChecks{
+    {QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.check=3")},
+    {QStringLiteral("LD_PRELOAD"), QStringLiteral("libc_malloc_debug.so.0")}};
+
+// The XFCE setter as the program has it: following xfdesktop on the test's
+// bus, so that the current picture is set again when xfdesktop comes and
+// goes. Its status lands in status.
+// The last status a setter told, from its thread.
+class Status {
+public:
+    void set(const QString &text)
+    {
+        std::lock_guard lock(m_mutex);
+        m_text = text;
+    }
+    QString text() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QString m_text = QStringLiteral("(not told)");
+};
+
+std::unique_ptr<FollowingWallpaperSetter> followingSetter(XfconfBus &bus, Status &status)
+{
+    auto setter = std::make_unique<FollowingWallpaperSetter>(
+        [] { return vellicor::platform::BackendChoice{WallpaperBackend::Xfce, {}}; },
+        [](WallpaperBackend) -> std::unique_ptr<WallpaperSetter> {
+            return std::make_unique<XfceWallpaperSetter>();
+        },
+        QStringList{vellicor::platform::desktopServiceOf(WallpaperBackend::Xfce)}, bus.connection());
+    // Called on the setter's thread; read on this one once it is idle.
+    setter->setStatusHandler([&status](const QString &why) { status.set(why); });
+    return setter;
+}
+
+bool idle(FollowingWallpaperSetter &setter)
+{
+    return static_cast<ThreadedWallpaperSetter &>(setter.current())
+        .waitForIdle(std::chrono::milliseconds(4 * Patience));
+}
 
 QString workspace(const QString &monitor, int number)
 {
@@ -138,7 +195,8 @@ class TestWallpaperXfce : public QObject {
 
 private:
     // Sets the picture as the program does; the problem it was told, empty
-    // when the desktop took the picture.
+    // when xfconf took the picture (no xfdesktop runs to draw it in these
+    // tests, which is told as such).
     QString setWallpaper(const QString &path)
     {
         XfceWallpaperSetter setter;
@@ -149,7 +207,7 @@ private:
             return QStringLiteral("still setting");
         if (setter.lastSucceeded() != problem.isEmpty())
             return QStringLiteral("succeeded %1 but told \"%2\"").arg(setter.lastSucceeded()).arg(problem);
-        return problem;
+        return problem.startsWith(NoXfdesktop) ? QString() : problem;
     }
     QString picture(const QString &name) const { return m_dir->path() + u'/' + name; }
 
@@ -349,7 +407,8 @@ private slots:
     // before (while it still loads its first picture). Each time xfdesktop
     // keeps running and shows the picture on both outputs, and the
     // properties that hold it are exactly those xfdesktop reads: the ones it
-    // gives a style of its own.
+    // gives a style of its own. xfdesktop runs under glibc's heap checks, so
+    // that a change while it loads its first picture crashes it.
     void xfdesktopAtLogIn()
     {
         QString missing = DummyXServer::missing();
@@ -407,21 +466,27 @@ private slots:
             image.fill(colour);
             QVERIFY(image.save(path));
 
-            XfceWallpaperSetter setter;
-            QString problem = QStringLiteral("no status");
-            setter.setStatusHandler([&problem](const QString &why) { problem = why; });
+            Status status;
+            const std::unique_ptr<FollowingWallpaperSetter> setter = followingSetter(m_bus, status);
             DesktopProcess xfdesktop;
             if (vellicorFirst) {
-                setter.setWallpaper(path);
+                setter->setWallpaper(path);
                 QTest::qWait(gapMs);
-                QVERIFY(xfdesktop.start(QStringLiteral("xfdesktop"), {}));
+                QVERIFY(xfdesktop.start(QStringLiteral("xfdesktop"), {}, HeapChecks));
             } else {
-                QVERIFY(xfdesktop.start(QStringLiteral("xfdesktop"), {}));
+                QVERIFY(xfdesktop.start(QStringLiteral("xfdesktop"), {}, HeapChecks));
                 QTest::qWait(gapMs);
-                setter.setWallpaper(path);
+                setter->setWallpaper(path);
             }
-            QVERIFY(setter.waitForIdle(std::chrono::milliseconds(4 * Patience)));
-            QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(problem)));
+            // A picture set before xfdesktop runs is told as not shown, and
+            // set again once xfdesktop is there.
+            QTRY_VERIFY2_WITH_TIMEOUT(status.text().isEmpty() || !xfdesktop.isRunning(),
+                                      qPrintable(QStringLiteral("run %1: %2").arg(run).arg(status.text())),
+                                      4 * Patience);
+            QVERIFY(idle(*setter));
+            QVERIFY2(status.text().isEmpty() && xfdesktop.isRunning(),
+                     qPrintable(QStringLiteral("run %1: %2; xfdesktop: %3")
+                                    .arg(run).arg(status.text(), xfdesktop.output())));
 
             const auto shown = [&x](int output) {
                 const std::optional<QRgb> pixel =
@@ -442,6 +507,72 @@ private slots:
             QVERIFY2(xfdesktop.isRunning(),
                      qPrintable(QStringLiteral("run %1: %2").arg(run).arg(xfdesktop.output())));
         }
+    }
+
+    // Without xfdesktop, xfconf takes the picture but nothing shows it: the
+    // user is told, and told again when an xfdesktop that ran has gone (here
+    // it crashes, leaving its root window properties behind). An xfdesktop
+    // that starts shows the current picture; one that starts after a crash
+    // gets the next picture only once it has drawn its own, never from the
+    // names the crashed one left.
+    void xfdesktopComesAndGoes()
+    {
+        QString missing = DummyXServer::missing();
+        for (const char *program : {"xfdesktop", "openbox"}) {
+            if (missing.isEmpty() && !DesktopProcess::installed(QLatin1String(program)))
+                missing = QStringLiteral("%1 is not installed (packages xfdesktop4, openbox)")
+                              .arg(QLatin1String(program));
+        }
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        if (getuid() != 0)
+            QSKIP("Xorg with the dummy driver runs for root only here");
+        DummyXServer server;
+        QVERIFY2(server.start(m_dir->path()), qPrintable(server.error()));
+        DisplayChange display(server.display());
+        XObserver x;
+        QVERIFY(x.usable());
+        DesktopProcess windowManager;
+        QVERIFY(windowManager.start(QStringLiteral("openbox"), {}));
+        QTRY_COMPARE_WITH_TIMEOUT(x.workspaceCount(), 4, Patience);
+        const auto shows = [&x](QRgb colour) {
+            for (int output = 0; output < 2; ++output) {
+                const std::optional<QRgb> pixel =
+                    x.pixel(x.root(), QPoint(output * DummyXServer::OutputWidth + 600, 440));
+                if (!pixel || QColor(*pixel).name() != QColor(colour).name())
+                    return false;
+            }
+            return true;
+        };
+        const auto pictureOf = [this](const char *name, QRgb colour) {
+            const QString path = picture(QLatin1String(name));
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(colour);
+            return image.save(path) ? path : QString();
+        };
+        const QRgb red = qRgb(200, 40, 40), green = qRgb(40, 200, 40);
+
+        Status status;
+        const std::unique_ptr<FollowingWallpaperSetter> setter = followingSetter(m_bus, status);
+        setter->setWallpaper(pictureOf("red.png", red));
+        QVERIFY(idle(*setter));
+        QVERIFY2(status.text().startsWith(NoXfdesktop), qPrintable(status.text()));
+
+        auto xfdesktop = std::make_unique<DesktopProcess>();
+        QVERIFY(xfdesktop->start(QStringLiteral("xfdesktop"), {}, HeapChecks));
+        QTRY_VERIFY_WITH_TIMEOUT(status.text().isEmpty(), 4 * Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(red), Patience);
+
+        QCOMPARE(::kill(pid_t(xfdesktop->pid()), SIGKILL), 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(status.text().startsWith(NoXfdesktop), qPrintable(status.text()),
+                                  4 * Patience);
+
+        xfdesktop = std::make_unique<DesktopProcess>();
+        QVERIFY(xfdesktop->start(QStringLiteral("xfdesktop"), {}, HeapChecks));
+        setter->setWallpaper(pictureOf("green.png", green));
+        QTRY_VERIFY_WITH_TIMEOUT(status.text().isEmpty() && idle(*setter), 4 * Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(green), Patience);
+        QVERIFY2(xfdesktop->isRunning(), qPrintable(xfdesktop->output()));
     }
 
     // Only the pictures are written, one call each, and only where they are
@@ -493,7 +624,8 @@ private slots:
         setter.setStatusHandler([&problem](const QString &why) { problem = why; });
         setter.setWallpapers(paths);
         QVERIFY(setter.waitForIdle(std::chrono::milliseconds(4 * Patience)));
-        QCOMPARE(problem, QString());
+        // xfconf holds them; no xfdesktop shows them yet, which is told.
+        QVERIFY2(problem.startsWith(NoXfdesktop), qPrintable(problem));
         QCOMPARE(m_bus.backdrop(),
                  (QVariantMap{{gone, QStringLiteral("/old.png")},
                               {lastImage(QStringLiteral("DUMMY0"), 0), paths[0]},
@@ -560,7 +692,6 @@ private slots:
         for (const char *name : {"a.jpg", "b.jpg"}) {
             setter.setWallpaper(picture(QLatin1String(name)));
             QVERIFY(setter.waitForIdle(std::chrono::milliseconds(4 * Patience)));
-            QVERIFY(setter.lastSucceeded());
         }
         const QVariantMap after = m_bus.backdrop();
         QCOMPARE(after.value(none + QStringLiteral("/image-style")), QVariant(5));

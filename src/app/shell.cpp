@@ -62,6 +62,7 @@ void showWithout(Program &program, QWidget &window, Qt::WindowStates states)
     window.show();
     window.raise();
     window.activateWindow();
+    program.services.desktop.bringToUser(window.windowHandle());
 }
 } // namespace
 

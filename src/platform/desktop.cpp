@@ -1,16 +1,24 @@
 #include "desktop.h"
 
+#include "swayipc.h"
+#include "swaywindows.h"
 #include "x11windows.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
+
+#include <memory>
+#include <unistd.h>
 
 namespace vellicor::platform {
 
@@ -66,6 +74,34 @@ void QtDesktop::forgetMinimisedStart(QWindow *window)
 {
     if (QGuiApplication::platformName() == u"xcb")
         clearX11StartIconic(window);
+}
+
+void QtDesktop::bringToUser(QWindow *window)
+{
+    if (!window || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    const QString socket = sway::socketPath();
+    if (socket.isEmpty())
+        return;
+    // Sway knows the window once it has mapped it, which takes the event
+    // loop: it is looked for now and then, for a while, without blocking.
+    constexpr int LookMs = 50;
+    constexpr int PatienceMs = 5000;
+    auto *timer = new QTimer(window);
+    timer->setSingleShot(true);
+    const auto deadline = std::make_shared<QDeadlineTimer>(PatienceMs);
+    QObject::connect(timer, &QTimer::timeout, window, [timer, deadline, socket,
+                                                      window = QPointer<QWindow>(window)] {
+        const qint64 id =
+            window ? sway::windowOf(socket, qint64(::getpid()), window->title()) : 0;
+        if (id != 0)
+            sway::bringToUser(socket, id);
+        if (id != 0 || !window || deadline->hasExpired())
+            timer->deleteLater();
+        else
+            timer->start(LookMs);
+    });
+    timer->start(0);
 }
 
 void QtDesktop::setClipboardText(const QString &text)

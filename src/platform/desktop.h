@@ -27,6 +27,11 @@ public:
     // A hidden window that was minimised when it was hidden comes back in the
     // normal state the next time it is shown.
     virtual void forgetMinimisedStart(QWindow *window) = 0;
+    // A window just shown, raised and activated comes to the user where the
+    // desktop would leave it elsewhere: on Sway, which lets no Wayland
+    // program raise itself, onto the workspace the user looks at, focused.
+    // Returns at once; nothing by default.
+    virtual void bringToUser([[maybe_unused]] QWindow *window) {}
 };
 
 class QtDesktop final : public Desktop {
@@ -37,6 +42,7 @@ public:
     void minimizeAllWindows() override;
     void setClipboardText(const QString &text) override;
     void forgetMinimisedStart(QWindow *window) override;
+    void bringToUser(QWindow *window) override;
 };
 
 } // namespace vellicor::platform

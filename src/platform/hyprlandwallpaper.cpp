@@ -1,5 +1,7 @@
 #include "hyprlandwallpaper.h"
 
+#include "uprightcopy.h"
+
 #include "toolrun.h"
 
 #include <QFileInfo>
@@ -313,7 +315,14 @@ EachOutcome HyprlandWallpaperSetter::applyEach(const QStringList &paths)
         each.outcome = WallpaperOutcome::refused(each.refused.value(0).second);
         return each;
     }
+    QStringList copies;
+    for (auto &[monitor, path] : wanted) {
+        path = uprightPicture(path);
+        copies.append(path);
+    }
     each.outcome = applyEachMonitor(wanted, std::get<Dialect>(dialect));
+    if (each.outcome.kind == WallpaperOutcome::Kind::Set)
+        keepOnlyUprightCopies(copies);
     return each;
 }
 
@@ -338,7 +347,13 @@ WallpaperOutcome HyprlandWallpaperSetter::apply(const QString &picture)
 
     if (const QString why = unfitName(path, dialect); !why.isEmpty())
         return WallpaperOutcome::refused(why);
-    return dialect == Dialect::Wire ? applyWire(path) : applyClassic(path);
+    // hyprpaper ignores a photo's orientation: an upright copy where it has one.
+    const QString shown = uprightPicture(path);
+    const WallpaperOutcome outcome =
+        dialect == Dialect::Wire ? applyWire(shown) : applyClassic(shown);
+    if (outcome.kind == WallpaperOutcome::Kind::Set)
+        keepOnlyUprightCopies({shown});
+    return outcome;
 }
 
 } // namespace vellicor::platform

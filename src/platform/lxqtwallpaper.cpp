@@ -2,6 +2,7 @@
 
 #include "lxqtdesktop.h"
 #include "toolrun.h"
+#include "uprightcopy.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -99,7 +100,8 @@ WallpaperOutcome apply(Memory &memory, const QString &picture)
 
     // The desktop runs in a folder of its own, so the path is absolute; glued
     // to its option, it is one argument whatever it starts with.
-    const QString path = QFileInfo(picture).absoluteFilePath();
+    // pcmanfm-qt ignores a photo's orientation: an upright copy where it has one.
+    const QString path = uprightPicture(QFileInfo(picture).absoluteFilePath());
     const ToolResult result = runTool(Program, {QStringLiteral("--set-wallpaper=") + path});
     if (!result.ok)
         return WallpaperOutcome::failed(
@@ -114,6 +116,7 @@ WallpaperOutcome apply(Memory &memory, const QString &picture)
             QStringLiteral("the desktop did not take the picture; its settings (%1) still name %2.")
                 .arg(file, settings.wallpaper.value_or(QStringLiteral("no wallpaper")))));
     }
+    keepOnlyUprightCopies({path});
     WallpaperOutcome outcome = WallpaperOutcome::set();
     if (settings.mode == None)
         outcome.note = coverWhereNoPicture(memory, *desktop, file);

@@ -1,15 +1,41 @@
 #include "qttray.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <optional>
 
 namespace vellicor::platform {
 
 namespace {
 constexpr int PollMs = 3000;
+constexpr int AskMs = 2000;
+const QString Watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// Whether a tray shows Qt's StatusNotifierItem: the session bus has the
+// items' watcher, and a host (a panel's tray) has told it that it shows
+// them. Nothing where the bus has no watcher.
+std::optional<bool> notifierHostShows()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(Watcher))
+        return std::nullopt;
+    QDBusMessage get = QDBusMessage::createMethodCall(Watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << Watcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, AskMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return true; // a watcher that does not say: its host is taken on trust
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
 } // namespace
 
 QtTray::QtTray(QObject *parent) : Tray(parent) {}
@@ -112,6 +138,17 @@ void QtTray::remove()
     }
 }
 
-bool QtTray::isShown() const { return m_icon != nullptr; }
+bool QtTray::isShown() const
+{
+    if (!m_icon)
+        return false;
+    // An icon that no tray shows is no way back to the window: a watcher
+    // without a host, or, under Wayland (which has no other trays), no
+    // watcher any more (a panel that ended, Sway's bar with its tray turned
+    // off by "tray_output none").
+    if (const std::optional<bool> shows = notifierHostShows())
+        return *shows;
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 } // namespace vellicor::platform

@@ -15,7 +15,8 @@ namespace vellicor::platform {
 // The notification-area icon through QSystemTrayIcon. When no tray is there
 // yet (a panel that starts after Vellicor at log-in), it watches for one, on
 // the session bus and by asking now and then, and shows the icon once a tray
-// appears.
+// appears. The icon counts as shown only while a tray shows it: under
+// StatusNotifierItem, while the watcher has a host.
 class QtTray final : public Tray {
     Q_OBJECT
 public:

@@ -10,7 +10,9 @@ namespace vellicor::platform::sway {
 
 enum class Message : quint32 {
     RunCommand = 0, // payload: commands; reply: [{"success": bool, "error": text}, ...]
+    GetWorkspaces = 1, // reply: [{"name": text, "focused": bool, ...}, ...]
     GetOutputs = 3,
+    GetTree = 4, // reply: the tree of nodes, each with "id", "pid", "name", "focused", "nodes"
 };
 
 struct Answer {

@@ -1,6 +1,7 @@
 #include "wallpaper.h"
 
 #include "cinnamonwallpaper.h"
+#include "followingwallpaper.h"
 #include "gnomewallpaper.h"
 #include "hyprlandwallpaper.h"
 #include "lxqtwallpaper.h"
@@ -242,11 +243,12 @@ std::unique_ptr<WallpaperSetter> createWallpaperSetter(WallpaperBackend backend)
 
 std::unique_ptr<WallpaperSetter> createWallpaperSetter()
 {
-    const BackendChoice choice =
-        chooseWallpaperBackend(SessionEnvironment::fromProcess(), &canWorkHere);
-    std::unique_ptr<WallpaperSetter> setter = createWallpaperSetter(choice.backend);
-    setter->setStartProblem(choice.problem);
-    return setter;
+    const SessionEnvironment session = SessionEnvironment::fromProcess();
+    return std::make_unique<FollowingWallpaperSetter>(
+        [session] { return chooseWallpaperBackend(session, &canWorkHere); },
+        [](WallpaperBackend backend) { return createWallpaperSetter(backend); },
+        QStringList{desktopServiceOf(B::Plasma), desktopServiceOf(B::Xfce),
+                    desktopServiceOf(B::Lxqt)});
 }
 
 } // namespace vellicor::platform

@@ -147,6 +147,8 @@ BackendChoice chooseWallpaperBackend(const SessionEnvironment &session, const Ca
 std::unique_ptr<WallpaperSetter> createWallpaperSetter(WallpaperBackend backend);
 
 // The setter for the running session, with its start problem; never null.
+// It follows the desktops' programs as they come and go on the session bus
+// (see followingwallpaper.h).
 std::unique_ptr<WallpaperSetter> createWallpaperSetter();
 
 } // namespace vellicor::platform

@@ -4,6 +4,7 @@
 #include "swayipc.h"
 #include "swaywallpaper.h"
 #include "toolrun.h"
+#include "uprightcopy.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -233,7 +234,8 @@ EachOutcome WlrootsWallpaperSetter::applyEach(const QStringList &pictures)
                  QStringLiteral("it cannot be read (%1).").arg(file.errorString())});
             continue;
         }
-        wanted.append({outputs[i].name, path});
+        // swaybg ignores a photo's orientation: an upright copy where it has one.
+        wanted.append({outputs[i].name, uprightPicture(path)});
     }
     if (wanted.isEmpty()) {
         each.outcome = WallpaperOutcome::refused(each.refused.value(0).second);
@@ -244,6 +246,12 @@ EachOutcome WlrootsWallpaperSetter::applyEach(const QStringList &pictures)
         return each;
     handOver({});
     each.outcome = sway::readBack(socket, wanted);
+    if (each.outcome.kind == WallpaperOutcome::Kind::Set) {
+        QStringList copies;
+        for (const auto &[output, path] : std::as_const(wanted))
+            copies.append(path);
+        keepOnlyUprightCopies(copies);
+    }
     return each;
 }
 
@@ -267,17 +275,24 @@ WallpaperOutcome WlrootsWallpaperSetter::apply(const QString &picture)
         return WallpaperOutcome::refused(
             QStringLiteral("it cannot be read (%1).").arg(file.errorString()));
     }
+    // swaybg ignores a photo's orientation: an upright copy where it has one.
+    const QString shown = uprightPicture(path);
     const QString socket = sway::socketPath();
-    if (socket.isEmpty())
-        return applyWithSwaybg(path);
-
-    const WallpaperOutcome told = sway::setBackground(socket, path);
-    if (told.kind != WallpaperOutcome::Kind::Set)
-        return told;
-    // A swaybg this program started before (before Sway could be reached)
-    // would cover the one Sway runs.
-    handOver({});
-    return sway::readBack(socket, path);
+    WallpaperOutcome outcome;
+    if (socket.isEmpty()) {
+        outcome = applyWithSwaybg(shown);
+    } else {
+        outcome = sway::setBackground(socket, shown);
+        if (outcome.kind != WallpaperOutcome::Kind::Set)
+            return outcome;
+        // A swaybg this program started before (before Sway could be
+        // reached) would cover the one Sway runs.
+        handOver({});
+        outcome = sway::readBack(socket, shown);
+    }
+    if (outcome.kind == WallpaperOutcome::Kind::Set)
+        keepOnlyUprightCopies({shown});
+    return outcome;
 }
 
 } // namespace vellicor::platform

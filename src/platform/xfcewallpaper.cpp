@@ -1,18 +1,26 @@
 #include "xfcewallpaper.h"
 
+#include "procinfo.h"
 #include "userprocesses.h"
 #include "xfcemonitors.h"
+#include "xfdesktopscreen.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 #include <QVariantMap>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <optional>
 
 // xfconf is reached over D-Bus rather than through xfconf-query: the path
@@ -97,21 +105,175 @@ bool setProperty(const QString &property, const QVariant &value, QString *proble
     return false;
 }
 
-// xfdesktop 4.18 may crash when a picture of a monitor changes while it
-// still loads the one it found at its start (it frees a picture loader it
-// uses later), and on fresh settings it stores its own default over a
-// picture written while it starts. So the picture waits until an xfdesktop
-// that has just started has shown its own; one that is not running yet will
-// read the properties when it starts.
-void waitForStartingDesktop()
+// xfdesktop 4.18 may crash when the picture of a monitor changes while it
+// still loads the one before (it frees a picture loader it uses later), and
+// on fresh settings it stores its own default over a picture written while
+// it starts. So a picture is written only once the xfdesktop of this session
+// has drawn a picture on every monitor, and the next one only once it has
+// drawn this one. One that is not running yet reads the properties when it
+// starts.
+constexpr int DrawPatienceMs = 30000;
+constexpr int PollMs = 50;
+// Polls in a row in which xfdesktop used no processor time: it loads nothing.
+constexpr int StillPolls = 2;
+
+// The desktop window whose first pictures were waited for: once it has
+// drawn them, or was given its time, the next picture need not wait.
+std::atomic<uint32_t> settledWindow{0};
+
+enum class Drawing { NotRunning, Drawn, Slow };
+
+// The processor time of the xfdesktops of this session, in nanoseconds, as
+// the scheduler counts it for each of their threads (the clock ticks of
+// /proc/PID/stat miss the short bursts of a settings write), and whether
+// they all sleep; nothing when none runs.
+struct Activity {
+    qulonglong cpuNanoseconds = 0;
+    bool asleep = true;
+};
+std::optional<Activity> xfdesktopActivity()
 {
-    double youngest = -1;
-    for (const UserProcess &process : userProcessesNamed(QStringLiteral("xfdesktop"))) {
-        if (process.secondsRunning >= 0 && (youngest < 0 || process.secondsRunning < youngest))
-            youngest = process.secondsRunning;
+    const QList<UserProcess> processes = userProcessesNamed(QStringLiteral("xfdesktop"));
+    if (processes.isEmpty())
+        return std::nullopt;
+    Activity activity;
+    for (const UserProcess &process : processes) {
+        if (const std::optional<proc::Stat> stat = proc::stat(process.pid))
+            activity.asleep = activity.asleep && stat->state == 'S';
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(process.pid);
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile schedstat(tasks + u'/' + task + QStringLiteral("/schedstat"));
+            if (schedstat.open(QIODevice::ReadOnly))
+                activity.cpuNanoseconds += schedstat.read(64).split(' ').value(0).toULongLong();
+        }
     }
-    if (youngest >= 0 && youngest < StartingSeconds)
-        QThread::msleep(ulong((StartingSeconds - youngest) * 1000));
+    return activity;
+}
+
+// Waits until the xfdesktop of this session has drawn on its monitors what
+// done accepts, and has finished what it loads besides: the pictures of the
+// workspaces not shown, which no root window property tells of, keep its
+// processor time moving. Where the display cannot be asked, it counts as
+// drawn.
+Drawing waitForXfdesktop(int monitors, const std::function<bool(const QStringList &)> &done,
+                         bool firstOnly)
+{
+    XfdesktopScreen screen;
+    const QDeadlineTimer deadline(DrawPatienceMs);
+    std::optional<Activity> before;
+    int stillPolls = 0;
+    for (;;) {
+        const std::optional<Activity> now = xfdesktopActivity();
+        if (!now)
+            return Drawing::NotRunning;
+        stillPolls = before && now->asleep && before->cpuNanoseconds == now->cpuNanoseconds ? stillPolls + 1 : 0;
+        before = now;
+        if (!screen.usable())
+            return Drawing::Drawn;
+        const std::optional<XfdesktopScreen::Drawn> drawn = screen.drawn(monitors);
+        if (drawn && firstOnly && settledWindow == drawn->window)
+            return Drawing::Drawn;
+        if (drawn && stillPolls >= StillPolls && done(drawn->files)) {
+            settledWindow = drawn->window;
+            return Drawing::Drawn;
+        }
+        if (deadline.hasExpired()) {
+            if (drawn)
+                settledWindow = drawn->window;
+            return Drawing::Slow;
+        }
+        QThread::msleep(PollMs);
+    }
+}
+
+// How many monitors xfdesktop draws a picture of: one where a workspace
+// spans its picture over all of them.
+int drawnMonitors(const QVariantMap &backdrop)
+{
+    constexpr int ImageStyleSpanning = 6;
+    for (auto it = backdrop.cbegin(); it != backdrop.cend(); ++it) {
+        if (it.key().endsWith(u"/image-style") && it.value().toInt() == ImageStyleSpanning)
+            return 1;
+    }
+    return std::max<int>(1, int(xfceLayout().monitors.size()));
+}
+
+// Before a picture is written: an xfdesktop that has just started draws its
+// first pictures (where one spans all monitors, the others stay undrawn and
+// it is given its time once). False when none runs.
+bool waitForStartingDesktop()
+{
+    // At log-in the session starts xfdesktop about when Vellicor starts,
+    // often a little later: the first picture of a run waits for it to
+    // appear, rather than telling the user that it is not running.
+    static std::atomic<bool> firstPicture{true};
+    if (firstPicture.exchange(false)) {
+        const QDeadlineTimer deadline(DrawPatienceMs);
+        while (!xfdesktopActivity() && !deadline.hasExpired())
+            QThread::msleep(PollMs);
+    }
+    const XfceLayout layout = xfceLayout();
+    const Drawing drawing = waitForXfdesktop(
+        std::max<int>(1, int(layout.monitors.size())),
+        [&layout](const QStringList &files) {
+            if (std::any_of(files.cbegin(), files.cend(), [](const QString &f) { return f.isEmpty(); }))
+                return false;
+            // On fresh settings xfdesktop goes on, once it has drawn, to
+            // store a style and its own picture for each workspace of each
+            // monitor: it has started once every one has its style.
+            QString problem;
+            const std::optional<QVariantMap> backdrop = backdropProperties(&problem);
+            if (!backdrop)
+                return true; // told when the picture is written
+            for (const QString &monitor : layout.monitors) {
+                for (int workspace = 0; workspace < layout.workspaces; ++workspace) {
+                    if (!backdrop->contains(QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/image-style")
+                                                .arg(monitor)
+                                                .arg(workspace)))
+                        return false;
+                }
+            }
+            return true;
+        },
+        true);
+    return drawing != Drawing::NotRunning;
+}
+
+const QString NotRunning = QStringLiteral(
+    "its desktop (xfdesktop) is not running, so no picture shows. Vellicor keeps the "
+    "picture in XFCE's settings, where xfdesktop finds it when it starts: start xfdesktop, or "
+    "log in to XFCE again.");
+
+// After pictures were written: xfdesktop has drawn them, one of them on
+// each monitor (the first on all where a picture spans them). The outcome
+// otherwise.
+WallpaperOutcome waitUntilShown(const QVariantMap &backdrop, const QStringList &files)
+{
+    const QSet<QString> wanted(files.cbegin(), files.cend());
+    const int monitors = drawnMonitors(backdrop);
+    const Drawing drawing = waitForXfdesktop(
+        monitors,
+        [&](const QStringList &shown) {
+            for (const QString &file : shown) {
+                if (!wanted.contains(file))
+                    return false;
+            }
+            return monitors == 1 || QSet<QString>(shown.cbegin(), shown.cend()) == wanted ||
+                   shown.size() < wanted.size();
+        },
+        false);
+    switch (drawing) {
+    case Drawing::NotRunning:
+        return WallpaperOutcome::failed(Failed + NotRunning);
+    case Drawing::Slow:
+        return WallpaperOutcome::failed(
+            Failed + QStringLiteral("its desktop (xfdesktop) took the picture but has not drawn "
+                                    "it within %1 seconds.")
+                         .arg(DrawPatienceMs / 1000));
+    case Drawing::Drawn:
+        break;
+    }
+    return WallpaperOutcome::set();
 }
 
 // "/backdrop/screen0/monitorHDMI-1/workspace0/last-image": the part before
@@ -205,7 +367,7 @@ EachOutcome XfceWallpaperSetter::applyEach(const QStringList &paths)
         each.outcome = apply(paths.first()); // one picture for all
         return each;
     }
-    waitForStartingDesktop();
+    const bool desktopRuns = waitForStartingDesktop();
     QString problem;
     const std::optional<QVariantMap> existing = backdropProperties(&problem);
     if (!existing) {
@@ -253,6 +415,13 @@ EachOutcome XfceWallpaperSetter::applyEach(const QStringList &paths)
         each.outcome = WallpaperOutcome::failed(problem);
     else if (written)
         each.outcome = readBack(wanted);
+    if (each.outcome.kind == WallpaperOutcome::Kind::Set) {
+        QStringList files;
+        for (const auto &[property, file] : std::as_const(wanted))
+            files.append(file);
+        each.outcome = desktopRuns ? waitUntilShown(*existing, files)
+                                   : WallpaperOutcome::failed(Failed + NotRunning);
+    }
     if (zoomed) {
         each.outcome.note = coverStyleNote(QStringLiteral("XFCE"), QStringLiteral("None"),
                                            QStringLiteral("Zoomed"));
@@ -279,7 +448,7 @@ WallpaperOutcome XfceWallpaperSetter::apply(const QString &path)
                                     "settings. Start Vellicor within the XFCE session."));
     }
     const QString file = QFileInfo(path).absoluteFilePath();
-    waitForStartingDesktop();
+    const bool desktopRuns = waitForStartingDesktop();
 
     QString problem;
     const std::optional<QVariantMap> existing = backdropProperties(&problem);
@@ -329,6 +498,10 @@ WallpaperOutcome XfceWallpaperSetter::apply(const QString &path)
         outcome = WallpaperOutcome::failed(problem);
     else if (written)
         outcome = readBack(properties, file);
+    if (outcome.kind == WallpaperOutcome::Kind::Set) {
+        outcome = desktopRuns ? waitUntilShown(*existing, {file})
+                              : WallpaperOutcome::failed(Failed + NotRunning);
+    }
     if (zoomed)
         outcome.note = coverStyleNote(QStringLiteral("XFCE"), QStringLiteral("None"), QStringLiteral("Zoomed"));
     return outcome;

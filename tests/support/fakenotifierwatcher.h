@@ -35,7 +35,10 @@ public:
                bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
     }
 
-    bool isHostRegistered() const { return true; }
+    bool isHostRegistered() const { return hostRegistered; }
+    // Whether a host shows the items: false for a panel whose tray shows
+    // none.
+    bool hostRegistered = true;
     int protocolVersion() const { return 0; }
     // The bus names of the items registered so far.
     QStringList items() const { return m_items; }

@@ -141,9 +141,21 @@ public:
         return titles;
     }
 
+    // The process whose window has Sway's focus; 0 for none.
+    qint64 focusedPid() const { return focusedPidIn(ask(4).object()); }
+
     // What grim sees in the middle of an output. (Near the edges swaybg's
     // scaling blends a picture with the black around it.)
     std::optional<QRgb> colourOf(const QString &output) const
+    {
+        const QImage shot = shotOf(output);
+        if (shot.isNull())
+            return std::nullopt;
+        return shot.pixel(shot.width() / 2, shot.height() / 2);
+    }
+
+    // What grim sees on an output; a null image when it could not look.
+    QImage shotOf(const QString &output) const
     {
         QProcess grim;
         QProcessEnvironment env = clientEnvironment();
@@ -152,11 +164,8 @@ public:
                    {QStringLiteral("-o"), output, QStringLiteral("-t"), QStringLiteral("ppm"),
                     QStringLiteral("-")});
         if (!grim.waitForFinished(Patience) || grim.exitCode() != 0)
-            return std::nullopt;
-        const QImage shot = QImage::fromData(grim.readAllStandardOutput(), "PPM");
-        if (shot.isNull())
-            return std::nullopt;
-        return shot.pixel(shot.width() / 2, shot.height() / 2);
+            return {};
+        return QImage::fromData(grim.readAllStandardOutput(), "PPM");
     }
 
     // The swaybg processes of this test still running: not zombies.
@@ -193,6 +202,19 @@ private:
         const QStringList found =
             QDir(runtimeFolder()).entryList({pattern}, QDir::System | QDir::Hidden);
         return found.size() == 1 ? runtimeFolder() + u'/' + found[0] : QString();
+    }
+
+    static qint64 focusedPidIn(const QJsonObject &node)
+    {
+        if (node.value(u"focused").toBool())
+            return node.value(u"pid").toInteger();
+        for (const char *list : {"nodes", "floating_nodes"}) {
+            for (const QJsonValue &child : node.value(QLatin1String(list)).toArray()) {
+                if (const qint64 pid = focusedPidIn(child.toObject()))
+                    return pid;
+            }
+        }
+        return 0;
     }
 
     static void collectWindows(const QJsonObject &node, qint64 pid, QStringList &titles)
