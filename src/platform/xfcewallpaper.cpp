@@ -1,5 +1,6 @@
 #include "xfcewallpaper.h"
 
+#include "decodestop.h"
 #include "procinfo.h"
 #include "userprocesses.h"
 #include "xfcemonitors.h"
@@ -160,6 +161,8 @@ Drawing waitForXfdesktop(int monitors, const std::function<bool(const QStringLis
 {
     XfdesktopScreen screen;
     const QDeadlineTimer deadline(DrawPatienceMs);
+    // A quit, or the worker going, ends the wait: the way out never waits.
+    const unsigned start = decodeStart();
     std::optional<Activity> before;
     int stillPolls = 0;
     for (;;) {
@@ -177,7 +180,7 @@ Drawing waitForXfdesktop(int monitors, const std::function<bool(const QStringLis
             settledWindow = drawn->window;
             return Drawing::Drawn;
         }
-        if (deadline.hasExpired()) {
+        if (deadline.hasExpired() || decodeStopped(start)) {
             if (drawn)
                 settledWindow = drawn->window;
             return Drawing::Slow;
@@ -209,7 +212,8 @@ bool waitForStartingDesktop()
     static std::atomic<bool> firstPicture{true};
     if (firstPicture.exchange(false)) {
         const QDeadlineTimer deadline(DrawPatienceMs);
-        while (!xfdesktopActivity() && !deadline.hasExpired())
+        const unsigned start = decodeStart();
+        while (!xfdesktopActivity() && !deadline.hasExpired() && !decodeStopped(start))
             QThread::msleep(PollMs);
     }
     const XfceLayout layout = xfceLayout();
