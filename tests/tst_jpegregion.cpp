@@ -5,6 +5,7 @@
 // neither hold the decoder nor fall through to Qt's reader.
 
 #include "browse/picturedata.h"
+#include "browse/previewimage.h"
 #include "platform/coverimage.h"
 #include "platform/decodeparts.h"
 #include "platform/decodestop.h"
@@ -271,6 +272,13 @@ void TestJpegRegion::wholeWithoutEndMarker()
     QCOMPARE(!covered.isNull(), shown);
     if (!shown)
         QCOMPARE(error, dataEndsEarlyReason());
+    error.clear();
+    const QImage previewed = browse::loadStretched(path, QSize(100, 60), &error);
+    QCOMPARE(!previewed.isNull(), shown);
+    if (shown)
+        QCOMPARE(previewed, browse::loadStretched(original, QSize(100, 60)));
+    else
+        QCOMPARE(error, dataEndsEarlyReason());
 }
 
 // One DC scan and thousands of copies of an AC scan: libjpeg would read
@@ -290,6 +298,9 @@ void TestJpegRegion::scanBombIsRefused()
 
     QString error;
     QVERIFY(readCovering(path, QSize(160, 100), &error).isNull());
+    QCOMPARE(error, refusedJpegReason(false));
+    error.clear();
+    QVERIFY(browse::loadStretched(path, QSize(200, 150), &error).isNull());
     QCOMPARE(error, refusedJpegReason(false));
 
     // A handful of repeated scans is still a picture.

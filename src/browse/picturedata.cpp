@@ -311,6 +311,12 @@ QString dataEndsEarlyReason()
     return QStringLiteral("its data ends early (is it still being copied?)");
 }
 
+QString refusedJpegReason(bool stopped)
+{
+    return stopped ? QStringLiteral("Vellicor is quitting")
+                   : QStringLiteral("it holds far more scans than a picture needs");
+}
+
 QByteArray formatByContent(const QString &path)
 {
     unsigned char h[8];

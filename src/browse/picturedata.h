@@ -29,6 +29,10 @@ EndLook quickLookAtEnds(const QString &path);
 // while it was read, is not shown.
 QString dataEndsEarlyReason();
 
+// Why a JPEG that libjpeg refused (far more scans than any encoder writes,
+// or a decode stopped as the program quits) is not shown.
+QString refusedJpegReason(bool stopped);
+
 // The picture's format by its first bytes, for the kinds Qt reads itself or
 // with its one plug-in: "png", "jpeg", "gif" or "bmp"; empty for any other
 // kind and for a file that cannot be read.

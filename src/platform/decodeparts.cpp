@@ -4,22 +4,8 @@
 #include "hugebuffer.h"
 
 #include <QImageReader>
-#include <QTransform>
 
 namespace vellicor::platform {
-
-QImage turned(QImage image, QImageIOHandler::Transformations t)
-{
-    if (t == QImageIOHandler::TransformationNone)
-        return image;
-    if (t == QImageIOHandler::TransformationRotate270)
-        return image.transformed(QTransform().rotate(270));
-    image = std::move(image).mirrored(t.testFlag(QImageIOHandler::TransformationMirror),
-                                      t.testFlag(QImageIOHandler::TransformationFlip));
-    if (t.testFlag(QImageIOHandler::TransformationRotate90))
-        image = image.transformed(QTransform().rotate(90));
-    return image;
-}
 
 QImage owningBuffer(const QImage &view, const std::shared_ptr<HugeBuffer> &buffer)
 {
@@ -47,8 +33,7 @@ QString dataEndsEarlyReason()
 
 QString refusedJpegReason(bool stopped)
 {
-    return stopped ? QStringLiteral("Vellicor is quitting")
-                           : QStringLiteral("it holds far more scans than a picture needs");
+    return browse::refusedJpegReason(stopped);
 }
 
 } // namespace vellicor::platform

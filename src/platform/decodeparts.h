@@ -1,5 +1,7 @@
 #pragma once
 
+#include "turn.h"
+
 #include <QImage>
 #include <QImageIOHandler>
 #include <QString>
@@ -11,10 +13,6 @@ namespace vellicor::platform {
 class HugeBuffer;
 
 // What the picture readers of the wallpaper and the slide show share.
-
-// Turns an image as a picture's EXIF orientation says, the way Qt's reader
-// does: mirrored first, then turned clockwise.
-QImage turned(QImage image, QImageIOHandler::Transformations t);
 
 // The image, a view into buffer, keeping the buffer until the last image
 // made from it goes.

@@ -35,7 +35,7 @@ void SelectionMoved(Program &program, bool byUser)
 bool PickedPictureUsable(Program &program, const QString &path)
 {
     QString why;
-    switch (pictureReadiness(path, program.services.clock.now())) {
+    switch (pictureReadiness(path, program.services.clock.now(), program.rotation.endChecks)) {
     case Readiness::Ready:
         return true;
     case Readiness::Unreadable:
@@ -46,6 +46,11 @@ bool PickedPictureUsable(Program &program, const QString &path)
         break;
     case Readiness::BeingWritten:
         why = QStringLiteral("It is still being written; try again in a moment.");
+        break;
+    case Readiness::BeingChecked:
+        // A large file whose end does not end the picture is walked on
+        // another thread, not while the window waits.
+        why = QStringLiteral("Its end is still being looked at; try again in a moment.");
         break;
     }
     program.services.dialogs.message(
