@@ -43,6 +43,18 @@ void answer(int fd, const QByteArray &text)
     [[maybe_unused]] const ssize_t n =
         ::send(fd, text.constData(), std::size_t(text.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
+// The line a peer has sent already, without its line end; a null array
+// when no whole line is waiting.
+QByteArray waitingLine(int fd)
+{
+    char buffer[CommandServer::MaxLineBytes + 1];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n <= 0)
+        return {};
+    const QByteArray line(buffer, n);
+    const qsizetype end = line.indexOf('\n');
+    return end < 0 ? QByteArray() : line.left(end);
+}
 } // namespace
 
 // One peer's conversation: at most one line, at most PeerTimeoutMs long.
@@ -182,10 +194,17 @@ void CommandServer::acceptPeers()
             return;
         }
         if (m_peers >= MaxPeers) {
-            // Refused at once: the table holds no more, and a peer left in
-            // the queue would hold its sender in connect().
-            answer(fd, BusyAnswer);
+            // A peer whose whole command is there already needs no slot: it
+            // is taken at once, so idle peers that come back as soon as they
+            // are dropped cannot keep out one that says what it wants.
+            const QByteArray command = waitingLine(fd);
+            const bool known = !command.isNull() && m_commands.contains(command);
+            // Any other is refused at once: the table holds no more, and a
+            // peer left in the queue would hold its sender in connect().
+            answer(fd, known ? OkAnswer : BusyAnswer);
             ::close(fd);
+            if (known)
+                emit received(command);
             continue;
         }
         new Peer(fd, this);
@@ -252,6 +271,18 @@ Outcome send(const QByteArray &path, const QByteArray &command, int waitMs, QStr
     }
     const QDeadlineTimer deadline(waitMs);
     const QByteArray line = command + '\n';
+    // What the tries met, to say what happened when none got through.
+    int busyAnswers = 0;
+    int fullQueues = 0;
+    const auto stayedBusy = [&](const QString &last) {
+        return QStringLiteral("it stayed busy: %1 of %2 tries in %3 seconds were answered "
+                              "\"busy\", %4 found its queue full%5")
+            .arg(busyAnswers)
+            .arg(busyAnswers + fullQueues + (last.isEmpty() ? 0 : 1))
+            .arg(waitMs / 1000.0)
+            .arg(fullQueues)
+            .arg(last);
+    };
     for (;; ::usleep(RetryMs * 1000)) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
@@ -264,8 +295,12 @@ Outcome send(const QByteArray &path, const QByteArray &command, int waitMs, QStr
             *why = QString::fromLocal8Bit(std::strerror(error));
             if (error == ENOENT || error == ECONNREFUSED)
                 return Outcome::Nobody;
-            if (error == EAGAIN && !deadline.hasExpired())
-                continue; // its queue is full
+            if (error == EAGAIN) {
+                ++fullQueues;
+                if (!deadline.hasExpired())
+                    continue; // its queue is full: asked again until the time is up
+                *why = stayedBusy({});
+            }
             return Outcome::Unanswered;
         }
         if (listenerUser(fd) != ::geteuid()) {
@@ -281,10 +316,17 @@ Outcome send(const QByteArray &path, const QByteArray &command, int waitMs, QStr
         ::close(fd);
         if (reply == Reply::Ok)
             return Outcome::Taken;
-        if (reply == Reply::Busy && !deadline.hasExpired())
-            continue;
-        *why = reply == Reply::Busy ? QStringLiteral("it stayed busy")
-                                    : QStringLiteral("it gave no answer");
+        if (reply == Reply::Busy) {
+            ++busyAnswers;
+            if (!deadline.hasExpired())
+                continue;
+        }
+        if (reply == Reply::Busy)
+            *why = stayedBusy({});
+        else if (busyAnswers + fullQueues > 0)
+            *why = stayedBusy(QStringLiteral(", and the last gave no answer in time"));
+        else
+            *why = QStringLiteral("it gave no answer");
         return Outcome::Unanswered;
     }
 }
