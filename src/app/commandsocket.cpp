@@ -43,12 +43,13 @@ void answer(int fd, const QByteArray &text)
     [[maybe_unused]] const ssize_t n =
         ::send(fd, text.constData(), std::size_t(text.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
-// The line a peer has sent already, without its line end; a null array
-// when no whole line is waiting.
+
+// The line a peer has sent already, without its line end, left where it
+// is; a null array when no whole line is waiting.
 QByteArray waitingLine(int fd)
 {
     char buffer[CommandServer::MaxLineBytes + 1];
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT | MSG_PEEK);
     if (n <= 0)
         return {};
     const QByteArray line(buffer, n);
@@ -68,7 +69,14 @@ public:
         ++server->m_peers;
         connect(&m_reading, &QSocketNotifier::activated, this, &Peer::read);
         m_timeout.setSingleShot(true);
-        connect(&m_timeout, &QTimer::timeout, this, &Peer::end);
+        // A last look before the peer is dropped: on a busy window thread
+        // its line may have come with the timeout.
+        connect(&m_timeout, &QTimer::timeout, this, [this] {
+            if (waitingLine(m_fd.fd).isNull())
+                end();
+            else
+                read();
+        });
         m_timeout.start(PeerTimeoutMs);
     }
 
@@ -193,15 +201,17 @@ void CommandServer::acceptPeers()
             }
             return;
         }
-        if (m_peers >= MaxPeers) {
-            // A peer whose whole command is there already needs no slot: it
-            // is taken at once, so idle peers that come back as soon as they
-            // are dropped cannot keep out one that says what it wants.
-            const QByteArray command = waitingLine(fd);
+        // A peer whose whole command is there already needs no slot: it is
+        // served at once. So idle peers that come back as soon as they are
+        // dropped cannot keep out one that says what it wants, and a burst
+        // of commands does not wait for the table.
+        const QByteArray command = waitingLine(fd);
+        if (!command.isNull() || m_peers >= MaxPeers) {
             const bool known = !command.isNull() && m_commands.contains(command);
-            // Any other is refused at once: the table holds no more, and a
-            // peer left in the queue would hold its sender in connect().
-            answer(fd, known ? OkAnswer : BusyAnswer);
+            // Refused at once when the table holds no more: a peer left in
+            // the queue would hold its sender in connect().
+            if (known || m_peers >= MaxPeers)
+                answer(fd, known ? OkAnswer : BusyAnswer);
             ::close(fd);
             if (known)
                 emit received(command);
