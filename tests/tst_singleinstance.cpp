@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -278,13 +279,20 @@ private slots:
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        // The queue is long: the test holds every connection in it.
+        rlimit limit;
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        if (limit.rlim_max < rlim_t(SOMAXCONN + 200))
+            QSKIP("the descriptor limit is too low to fill the queue");
+        limit.rlim_cur = qMax(limit.rlim_cur, rlim_t(SOMAXCONN + 200));
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
         std::vector<int> queued;
         const auto closeQueued = qScopeGuard([&] {
             for (int fd : queued)
                 ::close(fd);
         });
         int error = 0;
-        while (error != EAGAIN && queued.size() < 10000) {
+        while (error != EAGAIN && queued.size() < 100000) {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             QVERIFY(fd >= 0);
             if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {

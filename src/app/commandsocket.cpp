@@ -158,7 +158,10 @@ bool CommandServer::listen(const QByteArray &path)
         ::close(fd);
         return false;
     }
-    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 16) != 0) {
+    // A long queue: a burst of starts (a key held down, a script in a loop)
+    // waits in it in turn, where a short one turns them away to try again
+    // by chance. Queued peers cost the program no descriptor.
+    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         ::unlink(path.constData());
         ::close(fd);
         return false;
