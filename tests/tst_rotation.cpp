@@ -529,7 +529,8 @@ private slots:
             QCOMPARE(f.program->folderWatch.folder(), f.pictures());
             // The folder chosen is still the one saved.
             SaveSettings(*f.program);
-            QCOMPARE(f.data("WallPaperTimer.txt").split('\n').value(1), f.pictures().toUtf8() + '\r');
+            QCOMPARE(f.data("WallPaperTimer.txt").split('\n').value(1),
+                     f.pictures().toUtf8() + '\r');
         } else {
             QCOMPARE(set, QStringList{"p19.jpg"});
             QCOMPARE(form1.Dir1->path(), f.pictures());
@@ -783,7 +784,8 @@ private slots:
             // The first change reads the exclude list.
             QCOMPARE(notes.size(), 2);
             QVERIFY(notes.last().contains("symbolic link"));
-            QCOMPARE(f.data("WallPaperTimer.txt"), "7\r\n" + f.pictures().toUtf8() + "\r\n7\r\n1\r\n");
+            QCOMPARE(f.data("WallPaperTimer.txt"),
+                     "7\r\n" + f.pictures().toUtf8() + "\r\n7\r\n1\r\n");
             QCOMPARE(form1.Dir1->path(), f.pictures());
             QCOMPARE(f.program->state.DelayTicks, qint16(7));
             QVERIFY(notes.first().contains("the settings at its start"));

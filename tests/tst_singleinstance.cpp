@@ -256,8 +256,8 @@ private slots:
             peer->connectToServer(socket);
             QVERIFY(peer->waitForConnected(Patience));
         }
-        const auto run = runVellicor(vellicorEnvironment(dir.path(), dir.path()),
-                                     {QStringLiteral("--next")});
+        const auto run =
+            runVellicor(vellicorEnvironment(dir.path(), dir.path()), {QStringLiteral("--next")});
         QVERIFY2(run.ended && run.status == 0, qPrintable(run.err));
         QCOMPARE(next.count(), 1);
         // Dropped and back meanwhile: the flood went on.
@@ -436,8 +436,8 @@ private slots:
                 peer->disconnectFromServer();
             }
         });
-        const auto run = runVellicor(vellicorEnvironment(dir.path(), runtime),
-                                     {QStringLiteral("--next")});
+        const auto run =
+            runVellicor(vellicorEnvironment(dir.path(), runtime), {QStringLiteral("--next")});
         QVERIFY2(run.ended && run.status == 1, qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("stayed busy")) &&
                      !run.err.contains(QStringLiteral("it gave no answer")),

@@ -30,15 +30,14 @@ private slots:
         ui::Form1 &form1 = f.startShown();
         QVERIFY(form1.width() > screen.width());
         ui::Forms &forms = f.program->forms;
-        for (QWidget *window : {static_cast<QWidget *>(&form1), static_cast<QWidget *>(&forms.form2()),
-                                static_cast<QWidget *>(&forms.form3()),
-                                static_cast<QWidget *>(&forms.form4())}) {
+        for (QWidget *window :
+             {static_cast<QWidget *>(&form1), static_cast<QWidget *>(&forms.form2()),
+              static_cast<QWidget *>(&forms.form3()), static_cast<QWidget *>(&forms.form4())}) {
             const QRect outer = window->frameGeometry();
             QVERIFY2(outer.left() >= screen.left() && outer.top() >= screen.top() &&
                          outer.left() < screen.right() && outer.top() < screen.bottom(),
-                     qPrintable(window->objectName() + QStringLiteral(" at %1, %2")
-                                                           .arg(outer.left())
-                                                           .arg(outer.top())));
+                     qPrintable(window->objectName() +
+                                QStringLiteral(" at %1, %2").arg(outer.left()).arg(outer.top())));
         }
     }
 };

@@ -80,8 +80,7 @@ qint64 answerTime(const QByteArray &socketPath)
 
 qint64 residentKiB(qint64 pid)
 {
-    const QByteArray status =
-        vellicor::test::readFile(QStringLiteral("/proc/%1/status").arg(pid));
+    const QByteArray status = vellicor::test::readFile(QStringLiteral("/proc/%1/status").arg(pid));
     for (const QByteArray &line : status.split('\n')) {
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();

@@ -15,10 +15,10 @@ void TellOnce(Program &program, const QString &key, const QString &text);
 
 // One note for many keys found at once (pictures a pass over a folder could
 // not read): of the keys not told yet, a single one is told with its own
-// text, and more with one note, many(count), instead of one note each.
-// Every key counts as told afterwards.
+// text, and more with one note, many(count, the first of their keys),
+// instead of one note each. Every key counts as told afterwards.
 void TellOnceGathered(Program &program, const QList<std::pair<QString, QString>> &keyedTexts,
-                      const std::function<QString(qsizetype count)> &many);
+                      const std::function<QString(qsizetype count, const QString &firstKey)> &many);
 
 // Tells what was held back while the tray icon was not yet added.
 void DeliverHeldNotes(Program &program);

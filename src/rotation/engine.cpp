@@ -1,8 +1,8 @@
 #include "engine.h"
 
+#include "app/startup.h"
 #include "base/notices.h"
 #include "base/program.h"
-#include "app/startup.h"
 #include "browse/folderlisting.h"
 #include "browse/imageprobe.h"
 #include "browse/preview.h"
@@ -25,8 +25,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
 #include <optional>

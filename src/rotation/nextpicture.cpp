@@ -128,9 +128,9 @@ public:
         case Readiness::Unreadable:
             if (pictureGone(path) && ++m_gone >= GoneAtOnce && m_gone * 2 > m_allowed)
                 m_emptied = true;
-            m_unreadable.append({QStringLiteral("bad:") + path,
-                                 QStringLiteral("Skipped a picture that cannot be read: %1")
-                                     .arg(path)});
+            m_unreadable.append(
+                {QStringLiteral("bad:") + path,
+                 QStringLiteral("Skipped a picture that cannot be read: %1").arg(path)});
             return false;
         case Readiness::EndsEarly:
             m_cut.append({QStringLiteral("cut:") + path,
@@ -152,19 +152,18 @@ private:
             m_program.rotation.folderEmptied = true;
             return;
         }
+        // The keys are "bad:" or "cut:" and the path.
         const QString folder = m_folder;
-        const QString firstBad = m_unreadable.isEmpty() ? QString() : m_unreadable.first().first.mid(4);
-        TellOnceGathered(m_program, m_unreadable, [&](qsizetype count) {
+        TellOnceGathered(m_program, m_unreadable, [&folder](qsizetype count, const QString &key) {
             return QStringLiteral("Skipped %1 pictures that cannot be read in %2 (the first: %3)")
                 .arg(count)
-                .arg(folder, firstBad);
+                .arg(folder, key.mid(4));
         });
-        const QString firstCut = m_cut.isEmpty() ? QString() : m_cut.first().first.mid(4);
-        TellOnceGathered(m_program, m_cut, [&](qsizetype count) {
+        TellOnceGathered(m_program, m_cut, [&folder](qsizetype count, const QString &key) {
             return QStringLiteral("Skipped %1 pictures whose data ends early (are they still "
                                   "being copied?) in %2 (the first: %3)")
                 .arg(count)
-                .arg(folder, firstCut);
+                .arg(folder, key.mid(4));
         });
     }
 

@@ -53,14 +53,16 @@ DataFolderResult InitDataFolder(Module1 &state, platform::Dialogs &dialogs,
     const QString file = settings::dataFile(state.DataFolder, name);
     // One larger than is read is kept aside, not written over.
     bool failed = false;
-    const std::optional<QString> aside = keepOversizedAside(file, textfile::SettingsMaxBytes, &failed);
+    const std::optional<QString> aside =
+        keepOversizedAside(file, textfile::SettingsMaxBytes, &failed);
     QString keptNote;
     if (aside || failed)
-        keptNote = aside ? QStringLiteral("%1 was larger than Vellicor reads; it has been kept as %2.")
-                               .arg(file, *aside)
-                         : QStringLiteral("%1 is larger than Vellicor reads and could not be kept "
-                                          "aside; it is left as it is.")
-                               .arg(file);
+        keptNote =
+            aside ? QStringLiteral("%1 was larger than Vellicor reads; it has been kept as %2.")
+                        .arg(file, *aside)
+                  : QStringLiteral("%1 is larger than Vellicor reads and could not be kept "
+                                   "aside; it is left as it is.")
+                        .arg(file);
     for (;;) {
         if (auto lines = textfile::readLines(file); lines && !lines->isEmpty()) {
             state.StoredFolderPath = lines->first();

@@ -44,7 +44,8 @@ static std::optional<QStringList> headLines(const QString &path, int lineCount)
     QFile kept(path);
     if (!kept.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QStringList lines = textfile::splitLines(textfile::decodeText(kept.read(textfile::SettingsMaxBytes)));
+    QStringList lines =
+        textfile::splitLines(textfile::decodeText(kept.read(textfile::SettingsMaxBytes)));
     if (!lines.isEmpty())
         lines.removeLast(); // cut off where the reading stopped
     if (lines.size() < lineCount)
