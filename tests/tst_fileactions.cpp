@@ -653,6 +653,11 @@ void TestFileActions::excludeReversesAndCollapses_data()
     QTest::newRow("neighbours collapse") << QByteArray("x.jpg\r\n\r\nb.jpg\r\n") << "b.jpg"
                                          << QByteArray("b.jpg\r\nx.jpg\r\n");
     QTest::newRow("missing list") << QByteArray() << "c.jpg" << QByteArray("c.jpg\r\n");
+    // The other entries keep their bytes, whatever their encoding.
+    QTest::newRow("Latin-1 entry") << QByteArray("caf\xe9.png\r\nx.jpg\n") << "b.jpg"
+                                   << QByteArray("b.jpg\r\nx.jpg\r\ncaf\xe9.png\r\n");
+    QTest::newRow("Latin-1 repeats") << QByteArray("caf\xe9.png\r\ncaf\xe9.png\r\n") << "b.jpg"
+                                     << QByteArray("b.jpg\r\ncaf\xe9.png\r\n");
 }
 
 void TestFileActions::excludeReversesAndCollapses()

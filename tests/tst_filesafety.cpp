@@ -320,8 +320,9 @@ private slots:
             QCOMPARE(*lines, QStringList{QString(Limit, u'7')});
     }
 
-    // Too big: damaged, so the repair rule rewrites it. Not a file: the
-    // reader gets the defaults, and the FIFO is left as it is.
+    // Too big: kept aside, and written anew with its whole first lines (the
+    // stored folder survives). Not a file: the reader gets the defaults,
+    // and the FIFO is left as it is.
     void hugeOrStrangeSettingsFile_data()
     {
         QTest::addColumn<QString>("kind");
@@ -333,15 +334,21 @@ private slots:
         QFETCH(QString, kind);
         QTemporaryDir dir;
         const QString path = dir.filePath("WallPaperTimer.txt");
+        const QByteArray huge = OldTimer + QByteArray(textfile::SettingsMaxBytes, '\n');
         if (kind == u"huge")
-            test::writeFile(path, OldTimer + QByteArray(textfile::SettingsMaxBytes, '\n'));
+            test::writeFile(path, huge);
         else
             QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
-        const QStringList lines = readSettings(settings::wallPaperTimer(path, "/p"));
-        QCOMPARE(lines, (QStringList{"2", "/p", "0", "1"}));
+        QString note;
+        const QStringList lines = readSettings(settings::wallPaperTimer(path, "/p"), &note);
         if (kind == u"huge") {
-            QCOMPARE(test::readFile(path), QByteArray("2\r\n/p\r\n0\r\n1\r\n"));
+            QCOMPARE(lines, (QStringList{"5", "/pictures", "5", "2"}));
+            QCOMPARE(test::readFile(path), OldTimer);
+            QCOMPARE(test::readFile(path + ".too-large"), huge);
+            QVERIFY(note.contains(path + ".too-large"));
         } else {
+            QCOMPARE(lines, (QStringList{"2", "/p", "0", "1"}));
+            QVERIFY(note.isEmpty());
             struct stat st {};
             QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
         }

@@ -323,6 +323,22 @@ private slots:
         QCOMPARE(form1.Label12->caption(), QString("15 minutes"));
     }
 
+    // A stored folder named in another encoding (Latin-1) cannot be opened,
+    // so the rotation waits for it; choosing a delay writes the new delay and
+    // keeps that line's bytes.
+    void choosingADelayKeepsTheStoredFolderBytes()
+    {
+        ProgramFixture f;
+        f.addPicture("a.jpg");
+        const QByteArray folder = QFile::encodeName(f.home.path()) + "/caf\xe9";
+        f.setData("WallPaperTimer.txt", "5\r\n" + folder + "\r\n5\r\n1\r\n");
+        ui::Form1 &form1 = f.startShown();
+        test::chooseEntry(*form1.Combo1, 14);
+        QCOMPARE(f.data("WallPaperTimer.txt"), "15\r\n" + folder + "\r\n15\r\n1\r\n");
+        ShutDown(*f.program);
+        QCOMPARE(f.data("WallPaperTimer.txt"), "15\r\n" + folder + "\r\n15\r\n1\r\n");
+    }
+
     // Text and entry of the delay list agree, so an arrow key steps from the
     // delay shown, and leaving a box applies nothing.
     void arrowKeysStepFromTheDelayShown()
@@ -458,6 +474,69 @@ private slots:
         QVERIFY(f.fakes.tray.notes[0].endsWith(f.picture("b.jpg")));
         QVERIFY(f.fakes.tray.notes[1].endsWith(f.picture("d.jpg")));
         QVERIFY(form1.windowTitle().contains(u"- a.jpg ") || form1.windowTitle().contains(u"- c.jpg "));
+    }
+
+    // Many pictures that cannot be read, found in one pass: one note names
+    // their count, and no box opens.
+    void manyUnreadablePicturesGiveOneNote()
+    {
+        ProgramFixture f;
+        for (int i = 0; i < 12; ++i)
+            test::writeFile(f.picture(QString("b%1.jpg").arg(i, 2, 10, QChar(u'0'))), "damaged");
+        f.addPicture("z.jpg");
+        f.setSettings("1", "2", "1");
+        f.setData("WallPaperIndex.txt", "0\r\n");
+        f.start();
+        QCOMPARE(f.wallpapers(), QStringList{"z.jpg"});
+        QCOMPARE(tick(f, 2), (QStringList{"z.jpg", "z.jpg"}));
+        QVERIFY(f.fakes.dialogs.boxes.isEmpty());
+        QCOMPARE(f.fakes.tray.notes.size(), 1);
+        QVERIFY2(f.fakes.tray.notes.first().contains("Skipped 12 pictures that cannot be read in " +
+                                                     f.pictures()),
+                 qPrintable(f.fakes.tray.notes.first()));
+    }
+
+    // Most pictures of the folder gone at once while the folder stays (a
+    // drive unmounted under its mount point): left as a missing folder is,
+    // with one note and none for the pictures. Some moved away instead:
+    // the folder is read again, and the rotation goes on with what is left.
+    void picturesGoneAtOnce_data()
+    {
+        QTest::addColumn<int>("left");
+        QTest::newRow("all of them") << 0;
+        QTest::newRow("all but one") << 1;
+    }
+    void picturesGoneAtOnce()
+    {
+        QFETCH(int, left);
+        ProgramFixture f;
+        for (int i = 0; i < 20; ++i)
+            f.addPicture(QString("p%1.jpg").arg(i, 2, 10, QChar(u'0')));
+        f.setSettings("1", "2", "1");
+        f.setData("WallPaperIndex.txt", "0\r\n");
+        ui::Form1 &form1 = f.start();
+        QCOMPARE(f.wallpapers(), QStringList{"p00.jpg"});
+        for (int i = 0; i < 20 - left; ++i)
+            QVERIFY(QFile::remove(f.picture(QString("p%1.jpg").arg(i, 2, 10, QChar(u'0')))));
+        const QStringList set = tick(f, 1);
+        QVERIFY(f.fakes.dialogs.boxes.isEmpty());
+        if (left == 0) {
+            QCOMPARE(set, QStringList{});
+            QCOMPARE(form1.Dir1->path(), QDir::homePath());
+            QCOMPARE(f.fakes.tray.notes.size(), 1);
+            QVERIFY(f.fakes.tray.notes.first().contains("cannot be read any more"));
+            QVERIFY(f.fakes.tray.notes.first().contains(f.pictures()));
+            QCOMPARE(f.program->folderWatch.folder(), f.pictures());
+            // The folder chosen is still the one saved.
+            SaveSettings(*f.program);
+            QCOMPARE(f.data("WallPaperTimer.txt").split('\n').value(1),
+                     f.pictures().toUtf8() + '\r');
+        } else {
+            QCOMPARE(set, QStringList{"p19.jpg"});
+            QCOMPARE(form1.Dir1->path(), f.pictures());
+            QCOMPARE(form1.File1->count(), 1);
+            QVERIFY(f.fakes.tray.notes.isEmpty());
+        }
     }
 
     // A picture that cannot be set at its turn (moved away for a while, half
@@ -743,6 +822,47 @@ private slots:
         QVERIFY(QFileInfo(f.dataFile("Exclude.txt")).isDir());
         QCOMPARE(f.fakes.tray.notes.size(), 1);
         QVERIFY(f.fakes.tray.notes.first().contains(u"exclude list"));
+    }
+
+    // A settings file larger than is read is kept aside, not destroyed, and
+    // the user hears of it; the settings at its start are kept when whole.
+    // A dangling link as the exclude list is told and left alone.
+    void oversizedSettingsAreKeptAside_data()
+    {
+        QTest::addColumn<bool>("wholeStart");
+        QTest::newRow("settings whole at its start") << true;
+        QTest::newRow("one long line") << false;
+    }
+    void oversizedSettingsAreKeptAside()
+    {
+        QFETCH(bool, wholeStart);
+        ProgramFixture f;
+        f.addPicture("a.jpg");
+        const QByteArray big = wholeStart ? "7\r\n" + f.pictures().toUtf8() + "\r\n7\r\n1\r\n" +
+                                                QByteArray(70000, 'x') + "\r\n"
+                                          : QByteArray(70000, '7');
+        f.setData("WallPaperTimer.txt", big);
+        QVERIFY(QFile::link(f.dataFile("nowhere.txt"), f.dataFile("Exclude.txt")));
+        ui::Form1 &form1 = f.start();
+        QCOMPARE(f.data("WallPaperTimer.txt.too-large"), big);
+        const QStringList notes = f.fakes.tray.notes;
+        QVERIFY(notes.first().contains(f.dataFile("WallPaperTimer.txt.too-large")));
+        QVERIFY(QFileInfo(f.dataFile("Exclude.txt")).isSymLink());
+        QVERIFY(!QFile::exists(f.dataFile("nowhere.txt")));
+        if (wholeStart) {
+            // The first change reads the exclude list.
+            QCOMPARE(notes.size(), 2);
+            QVERIFY(notes.last().contains("symbolic link"));
+            QCOMPARE(f.data("WallPaperTimer.txt"),
+                     "7\r\n" + f.pictures().toUtf8() + "\r\n7\r\n1\r\n");
+            QCOMPARE(form1.Dir1->path(), f.pictures());
+            QCOMPARE(f.program->state.DelayTicks, qint16(7));
+            QVERIFY(notes.first().contains("the settings at its start"));
+        } else {
+            QCOMPARE(notes.size(), 1); // no picture in the default folder: no change yet
+            QVERIFY(notes.first().contains("the default settings"));
+            QCOMPARE(f.program->state.DelayTicks, qint16(2));
+        }
     }
 
     // While the index cannot be written (a full disk, a read-only folder), the

@@ -14,8 +14,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -197,7 +202,8 @@ private slots:
     }
 
     // Peers that connect and never finish a line hold a slot each for a
-    // while only; one that finds every slot taken is told so at once.
+    // while only; one that finds every slot taken is answered "busy" at
+    // once, unless its whole command is there already: that one is taken.
     void idlePeersAreDropped_data()
     {
         QTest::addColumn<QByteArray>("sent");
@@ -219,11 +225,94 @@ private slots:
             idle.push_back(connectPeer(socket, sent));
             QVERIFY(idle.back());
         }
-        QCOMPARE(answerTo(socket, "next\n"), QByteArray("busy\n"));
-        QCOMPARE(next.count(), 0);
+        QCOMPARE(answerTo(socket, "ne"), QByteArray("busy\n"));
+        QCOMPARE(answerTo(socket, "next\n"), QByteArray("ok\n"));
+        QCOMPARE(next.count(), 1);
         for (const auto &peer : idle)
             QTRY_COMPARE_WITH_TIMEOUT(peer->state(), QLocalSocket::UnconnectedState, Patience);
         QCOMPARE(answerTo(socket, "next\n"), QByteArray("ok\n"));
+        QCOMPARE(next.count(), 2);
+    }
+
+    // Idle peers that come back as soon as they are dropped keep every slot
+    // taken; `vellicor --next` still gets through, at its first try.
+    void returningIdlePeersDoNotKeepNextOut()
+    {
+        QTemporaryDir dir;
+        SingleInstance first(dir.path());
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        first.serve();
+        QSignalSpy next(&first, &SingleInstance::nextRequested);
+        const QString socket = socketIn(dir.path());
+        std::vector<std::unique_ptr<QLocalSocket>> flood;
+        int returns = 0;
+        for (int i = 0; i < CommandServer::MaxPeers; ++i) {
+            flood.push_back(std::make_unique<QLocalSocket>());
+            QLocalSocket *peer = flood.back().get();
+            connect(peer, &QLocalSocket::disconnected, peer, [peer, socket, &returns] {
+                ++returns;
+                peer->connectToServer(socket);
+            });
+            peer->connectToServer(socket);
+            QVERIFY(peer->waitForConnected(Patience));
+        }
+        const auto run =
+            runVellicor(vellicorEnvironment(dir.path(), dir.path()), {QStringLiteral("--next")});
+        QVERIFY2(run.ended && run.status == 0, qPrintable(run.err));
+        QCOMPARE(next.count(), 1);
+        // Dropped and back meanwhile: the flood went on.
+        QTRY_VERIFY_WITH_TIMEOUT(returns >= CommandServer::MaxPeers, Patience);
+        for (const auto &peer : flood)
+            peer->disconnect();
+    }
+
+    // A listen queue that is full (a thousand starts at once) is waited out:
+    // the later start asks again until its time is up, and gets through once
+    // the running one takes connections again.
+    void fullQueueIsWaitedOut()
+    {
+        QTemporaryDir dir;
+        SingleInstance first(dir.path());
+        QCOMPARE(first.claim(), SingleInstance::Claim::First); // listens, takes nothing yet
+        QSignalSpy next(&first, &SingleInstance::nextRequested);
+        const QByteArray path = QFile::encodeName(socketIn(dir.path()));
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        // The queue is long: the test holds every connection in it.
+        rlimit limit;
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        if (limit.rlim_max < rlim_t(SOMAXCONN + 200))
+            QSKIP("the descriptor limit is too low to fill the queue");
+        limit.rlim_cur = qMax(limit.rlim_cur, rlim_t(SOMAXCONN + 200));
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
+        std::vector<int> queued;
+        const auto closeQueued = qScopeGuard([&] {
+            for (int fd : queued)
+                ::close(fd);
+        });
+        int error = 0;
+        while (error != EAGAIN && queued.size() < 100000) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            QVERIFY(fd >= 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+                queued.push_back(fd);
+                continue;
+            }
+            error = errno;
+            ::close(fd);
+        }
+        QCOMPARE(error, EAGAIN);
+
+        QProcess second;
+        second.setProcessEnvironment(vellicorEnvironment(dir.path(), dir.path()));
+        second.start(QStringLiteral(VELLICOR_BINARY), {QStringLiteral("--next")});
+        QVERIFY(second.waitForStarted(Patience));
+        QTest::qWait(1000); // the queue stays full for a second
+        QCOMPARE(second.state(), QProcess::Running);
+        first.serve();
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, Patience);
+        QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
         QCOMPARE(next.count(), 1);
     }
 
@@ -328,6 +417,32 @@ private slots:
             if (atThePath == QLatin1String("file"))
                 QCOMPARE(vellicor::test::readFile(path), QByteArray("keep\n"));
         }
+    }
+
+    // A running one that answers "busy" to every try is said to have stayed
+    // busy, not to have given no answer.
+    void stayingBusyIsSaid()
+    {
+        QTemporaryDir dir;
+        const QString runtime = dir.filePath(QStringLiteral("runtime"));
+        QVERIFY(makeFolder(runtime, 0700));
+        QLocalServer listener;
+        QVERIFY(listener.listen(socketIn(runtime)));
+        int tries = 0;
+        connect(&listener, &QLocalServer::newConnection, &listener, [&] {
+            while (QLocalSocket *peer = listener.nextPendingConnection()) {
+                ++tries;
+                peer->write("busy\n");
+                peer->disconnectFromServer();
+            }
+        });
+        const auto run =
+            runVellicor(vellicorEnvironment(dir.path(), runtime), {QStringLiteral("--next")});
+        QVERIFY2(run.ended && run.status == 1, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("stayed busy")) &&
+                     !run.err.contains(QStringLiteral("it gave no answer")),
+                 qPrintable(run.err));
+        QVERIFY(tries > 1);
     }
 
     // The program's own options, from a terminal without a display: all is

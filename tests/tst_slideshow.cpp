@@ -378,6 +378,19 @@ private slots:
         QVERIFY(s.f.fakes.tray.notes.isEmpty());
     }
 
+    // The folder read again, nothing is highlighted: the show starts with
+    // the first picture, and tells of nothing skipped.
+    void startWithNothingHighlighted()
+    {
+        Show s(3);
+        s.form3->Dir1->setPath(s.f.pictures());
+        QCOMPARE(s.form3->File1->listIndex(), -1);
+        QTest::mouseClick(s.form3->Command1, Qt::LeftButton);
+        QTRY_COMPARE(s.slide(), Colours[0]);
+        QCOMPARE(s.form3->File1->fileName(), QStringLiteral("a.png"));
+        QVERIFY(s.f.fakes.tray.notes.isEmpty());
+    }
+
     void nothingLoadableLeavesTheSlideEmpty()
     {
         Show s(2);

@@ -183,6 +183,7 @@ private slots:
         mostDescriptors = 0;
         const int connected = flood.open(
             QFile::encodeName(runtime + QStringLiteral("/vellicor.socket")), Connections, watch);
+        QCOMPARE(connected, Connections);
         QVERIFY2(changesMore(2), "the rotation stopped during the flood");
         const auto next = vellicor::test::runVellicor(env, {QStringLiteral("--next")});
         QVERIFY2(next.ended && next.status == 0, qPrintable(next.err));
@@ -200,8 +201,9 @@ private slots:
         QVERIFY2(changesMore(1), "the rotation stopped after the flood");
 
         // A second flood, and the end of the session in the middle of it.
-        flood.open(QFile::encodeName(runtime + QStringLiteral("/vellicor.socket")), Connections,
-                   watch);
+        QCOMPARE(flood.open(QFile::encodeName(runtime + QStringLiteral("/vellicor.socket")),
+                            Connections, watch),
+                 Connections);
         vellicor.terminate();
         QVERIFY2(vellicor.waitForFinished(Patience), "still running after SIGTERM");
         QCOMPARE(vellicor.exitStatus(), QProcess::NormalExit);

@@ -43,6 +43,19 @@ void answer(int fd, const QByteArray &text)
     [[maybe_unused]] const ssize_t n =
         ::send(fd, text.constData(), std::size_t(text.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
+
+// The line a peer has sent already, without its line end, left where it
+// is; a null array when no whole line is waiting.
+QByteArray waitingLine(int fd)
+{
+    char buffer[CommandServer::MaxLineBytes + 1];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT | MSG_PEEK);
+    if (n <= 0)
+        return {};
+    const QByteArray line(buffer, n);
+    const qsizetype end = line.indexOf('\n');
+    return end < 0 ? QByteArray() : line.left(end);
+}
 } // namespace
 
 // One peer's conversation: at most one line, at most PeerTimeoutMs long.
@@ -56,7 +69,14 @@ public:
         ++server->m_peers;
         connect(&m_reading, &QSocketNotifier::activated, this, &Peer::read);
         m_timeout.setSingleShot(true);
-        connect(&m_timeout, &QTimer::timeout, this, &Peer::end);
+        // A last look before the peer is dropped: on a busy window thread
+        // its line may have come with the timeout.
+        connect(&m_timeout, &QTimer::timeout, this, [this] {
+            if (waitingLine(m_fd.fd).isNull())
+                end();
+            else
+                read();
+        });
         m_timeout.start(PeerTimeoutMs);
     }
 
@@ -138,7 +158,10 @@ bool CommandServer::listen(const QByteArray &path)
         ::close(fd);
         return false;
     }
-    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 16) != 0) {
+    // A long queue: a burst of starts (a key held down, a script in a loop)
+    // waits in it in turn, where a short one turns them away to try again
+    // by chance. Queued peers cost the program no descriptor.
+    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         ::unlink(path.constData());
         ::close(fd);
         return false;
@@ -181,11 +204,20 @@ void CommandServer::acceptPeers()
             }
             return;
         }
-        if (m_peers >= MaxPeers) {
-            // Refused at once: the table holds no more, and a peer left in
+        // A peer whose whole command is there already needs no slot: it is
+        // served at once. So idle peers that come back as soon as they are
+        // dropped cannot keep out one that says what it wants, and a burst
+        // of commands does not wait for the table.
+        const QByteArray command = waitingLine(fd);
+        if (!command.isNull() || m_peers >= MaxPeers) {
+            const bool known = !command.isNull() && m_commands.contains(command);
+            // Refused at once when the table holds no more: a peer left in
             // the queue would hold its sender in connect().
-            answer(fd, BusyAnswer);
+            if (known || m_peers >= MaxPeers)
+                answer(fd, known ? OkAnswer : BusyAnswer);
             ::close(fd);
+            if (known)
+                emit received(command);
             continue;
         }
         new Peer(fd, this);
@@ -252,6 +284,18 @@ Outcome send(const QByteArray &path, const QByteArray &command, int waitMs, QStr
     }
     const QDeadlineTimer deadline(waitMs);
     const QByteArray line = command + '\n';
+    // What the tries met, to say what happened when none got through.
+    int busyAnswers = 0;
+    int fullQueues = 0;
+    const auto stayedBusy = [&](const QString &last) {
+        return QStringLiteral("it stayed busy: %1 of %2 tries in %3 seconds were answered "
+                              "\"busy\", %4 found its queue full%5")
+            .arg(busyAnswers)
+            .arg(busyAnswers + fullQueues + (last.isEmpty() ? 0 : 1))
+            .arg(waitMs / 1000.0)
+            .arg(fullQueues)
+            .arg(last);
+    };
     for (;; ::usleep(RetryMs * 1000)) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
@@ -264,8 +308,12 @@ Outcome send(const QByteArray &path, const QByteArray &command, int waitMs, QStr
             *why = QString::fromLocal8Bit(std::strerror(error));
             if (error == ENOENT || error == ECONNREFUSED)
                 return Outcome::Nobody;
-            if (error == EAGAIN && !deadline.hasExpired())
-                continue; // its queue is full
+            if (error == EAGAIN) {
+                ++fullQueues;
+                if (!deadline.hasExpired())
+                    continue; // its queue is full: asked again until the time is up
+                *why = stayedBusy({});
+            }
             return Outcome::Unanswered;
         }
         if (listenerUser(fd) != ::geteuid()) {
@@ -281,10 +329,17 @@ Outcome send(const QByteArray &path, const QByteArray &command, int waitMs, QStr
         ::close(fd);
         if (reply == Reply::Ok)
             return Outcome::Taken;
-        if (reply == Reply::Busy && !deadline.hasExpired())
-            continue;
-        *why = reply == Reply::Busy ? QStringLiteral("it stayed busy")
-                                    : QStringLiteral("it gave no answer");
+        if (reply == Reply::Busy) {
+            ++busyAnswers;
+            if (!deadline.hasExpired())
+                continue;
+        }
+        if (reply == Reply::Busy)
+            *why = stayedBusy({});
+        else if (busyAnswers + fullQueues > 0)
+            *why = stayedBusy(QStringLiteral(", and the last gave no answer in time"));
+        else
+            *why = QStringLiteral("it gave no answer");
         return Outcome::Unanswered;
     }
 }

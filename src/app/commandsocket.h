@@ -12,7 +12,9 @@ namespace vellicor {
 // The local socket through which a second start hands its command to the
 // running Vellicor. A peer sends one short line; the running one answers a
 // command it knows with "ok", a peer it has no room for with "busy", and
-// anything else with nothing. A plain Unix stream socket at a path, through
+// anything else with nothing. A peer whose whole line is there when it is
+// taken is served at once and needs no room, so idle peers cannot keep a
+// command out. A plain Unix stream socket at a path, through
 // the system calls rather than QLocalSocket: QtNetwork would cost every start
 // its libraries. It is the socket QLocalServer makes, so a running Vellicor of
 // an earlier build still takes the command (it gives no answer, though).

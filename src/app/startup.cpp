@@ -56,6 +56,8 @@ QSize outerSize(const QWidget &window)
 }
 
 // Centres a window on the screen by its outer size (move() places the frame).
+// One larger than the screen starts at its left or top edge, so that its
+// title bar and the start of its controls stay on the monitor.
 void centre(QWidget &window)
 {
     const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
@@ -63,8 +65,8 @@ void centre(QWidget &window)
         return;
     const QRect area = screen->geometry();
     const QSize outer = outerSize(window);
-    window.move(area.x() + (area.width() - outer.width()) / 2,
-                area.y() + (area.height() - outer.height()) / 2);
+    window.move(area.x() + qMax(0, (area.width() - outer.width()) / 2),
+                area.y() + qMax(0, (area.height() - outer.height()) / 2));
 }
 
 } // namespace
@@ -140,9 +142,16 @@ void StartUp(Program &program)
     rotation::LoadTimerSettings(program);
     rotation::FillDelayLists(program);
 
-    state.WallpaperOrder = readSettingsNumber(settings::order(state.DataFolder));
+    const auto readNumber = [&program](const SettingsFile &file) {
+        QString note;
+        const int value = readSettingsNumber(file, &note);
+        if (!note.isEmpty())
+            TellOnce(program, QStringLiteral("large:") + file.path, note);
+        return value;
+    };
+    state.WallpaperOrder = readNumber(settings::order(state.DataFolder));
     form1.Label13->setCaption(orderNote(state.WallpaperOrder));
-    state.SlideShowOrder = readSettingsNumber(settings::orderSlideShow(state.DataFolder));
+    state.SlideShowOrder = readNumber(settings::orderSlideShow(state.DataFolder));
     forms.setPrepare([&program](int number) { prepareWindow(program, number); });
 
     rotation::StartRotation(program);

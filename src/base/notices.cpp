@@ -33,6 +33,28 @@ void TellOnce(Program &program, const QString &key, const QString &text)
         deliver(program, text);
 }
 
+void TellOnceGathered(Program &program, const QList<std::pair<QString, QString>> &keyedTexts,
+                      const std::function<QString(qsizetype count, const QString &firstKey)> &many)
+{
+    QString firstKey;
+    QString first;
+    qsizetype fresh = 0;
+    for (const auto &[key, text] : keyedTexts) {
+        if (program.toldOnce.contains(key))
+            continue;
+        program.toldOnce.insert(key);
+        if (fresh++ == 0) {
+            firstKey = key;
+            first = text;
+        }
+    }
+    if (fresh == 0)
+        return;
+    // Told under a key of its own, so that it is held back as TellOnce's are.
+    const QString text = fresh == 1 ? first : many(fresh, firstKey);
+    TellOnce(program, QStringLiteral("gathered:") + text, text);
+}
+
 void DeliverHeldNotes(Program &program)
 {
     for (const QString &text : std::exchange(program.heldNotes, {}))

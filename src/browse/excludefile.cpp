@@ -22,24 +22,25 @@ void ExcludeFile(Program &program, const QString &name)
             Icon::Exclamation, Buttons::Ok, QStringLiteral("EXCLUDE"));
     };
     // The list is replaced whole, from what it held and the new name, so a
-    // failure leaves it exactly as it was.
-    QStringList lines;
+    // failure leaves it exactly as it was. Its other lines keep their bytes:
+    // a name in another encoding still names the file it named.
+    QList<QByteArray> lines;
     const QFileInfo existing(path);
     if (existing.exists() || existing.isSymLink()) {
-        const std::optional<QStringList> held =
-            textfile::readLines(path, textfile::ExcludeListMaxBytes);
+        const auto held = textfile::readRawLines(path, textfile::ExcludeListMaxBytes);
         if (!held)
             return refused(QStringLiteral("The exclude list %1 could not be read.").arg(path));
-        lines = *held;
+        for (const textfile::RawLine &line : *held)
+            lines.append(line.bytes);
     }
-    lines.append(name);
-    QStringList rewritten;
+    lines.append(name.toUtf8());
+    QList<QByteArray> rewritten;
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
         if (!it->isEmpty() && (rewritten.isEmpty() || rewritten.last() != *it))
             rewritten.append(*it);
     }
     int error = 0;
-    if (!textfile::writeLines(path, rewritten, &error)) {
+    if (!textfile::writeRawLines(path, rewritten, &error)) {
         return refused(QStringLiteral("The exclude list %1 could not be written: %2.")
                            .arg(path, textfile::failureText(error)));
     }

@@ -27,8 +27,11 @@ void LoadTimerSettings(Program &program)
     state.TimerFile =
         settings::dataFile(state.DataFolder, QString::fromLatin1(settings::WallPaperTimer));
     state.Countdown = 0;
+    QString note;
     const QStringList lines = readSettings(
-        settings::wallPaperTimer(state.TimerFile, program.forms.form1().Text1->text()));
+        settings::wallPaperTimer(state.TimerFile, program.forms.form1().Text1->text()), &note);
+    if (!note.isEmpty())
+        TellOnce(program, QStringLiteral("large:") + state.TimerFile, note);
     state.DelayValue = lines.at(0);
     state.DelayUnit = lines.at(3);
 }
@@ -82,8 +85,9 @@ void saveTimerLines(Program &program, const QStringList &lines, bool onlyWhenCha
                                              QStringLiteral("SETTINGS NOT SAVED"));
         return;
     }
+    // A line kept as it was keeps its bytes, whatever their encoding.
     int error = 0;
-    if (!textfile::writeLines(file, lines, &error)) {
+    if (!textfile::rewriteLines(file, lines, &error)) {
         TellOnce(program, QStringLiteral("timer"),
                  QStringLiteral("Vellicor could not save its settings to %1: %2. It goes on "
                                 "with them in memory.")

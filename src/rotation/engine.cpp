@@ -1,9 +1,10 @@
 #include "engine.h"
 
+#include "app/startup.h"
 #include "base/notices.h"
 #include "base/program.h"
-#include "app/startup.h"
 #include "browse/folderlisting.h"
+#include "browse/imageprobe.h"
 #include "browse/preview.h"
 #include "platform/dialogs.h"
 #include "platform/wallpaper.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 
 namespace vellicor::rotation {
@@ -112,6 +114,75 @@ bool leaveGoneFolder(Program &program)
     return true;
 }
 
+// Whether the folder lists a picture whose header can be read.
+bool holdsReadablePicture(const QString &folder)
+{
+    const QStringList names =
+        browse::listFiles(folder, QString::fromLatin1(browse::PicturePattern));
+    return std::any_of(names.cbegin(), names.cend(), [&folder](const QString &name) {
+        const browse::ImageInfo info = browse::GetImageInfo(browse::joinPath(folder, name));
+        return info.width > 0 && info.height > 0;
+    });
+}
+
+// Where the rotation runs while the pictures of folder are gone: the
+// pictures folder, else the home folder, never folder itself.
+QString standInFor(const QString &folder)
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    for (const QString &candidate : {pictures, QDir::homePath()}) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isDir() &&
+            QDir::cleanPath(candidate) != folder)
+            return candidate;
+    }
+    return QDir::rootPath();
+}
+
+// Most pictures of the folder went at once: a drive unmounted under its
+// mount point leaves the folder there, empty. The folder is read again, and
+// while it still holds a picture that can be read (many were moved away),
+// the rotation goes on with what is there now. Otherwise it is left as a
+// missing folder is: told once, the rotation goes on in the stand-in, and
+// the folder is watched and taken up again once it holds a picture that
+// can be read (the drive mounted again). False when nothing could be done.
+bool leaveEmptiedFolder(Program &program)
+{
+    Module1 &state = program.state;
+    ui::Form1 &form1 = program.forms.form1();
+    RotationWork &work = program.rotation;
+    work.folderEmptied = false;
+    const QString folder = form1.Dir1->path();
+    // Emptied again while it is read again: it is left at once.
+    if (!work.readingAgain && holdsReadablePicture(folder)) {
+        work.readingAgain = true;
+        const bool read = form1.Dir1->setPath(folder);
+        if (read) {
+            state.ChangePending = 1;
+            state.Countdown = state.DelayTicks;
+            startOnShownFolder(program);
+        }
+        work.readingAgain = false;
+        if (read)
+            return true;
+    }
+    const QString standIn = standInFor(folder);
+    if (!form1.Dir1->setPath(standIn))
+        return false;
+    // Already running on a stand-in: the folder waited for stays the same.
+    if (work.missingFolder.isEmpty()) {
+        work.missingFolder = folder;
+        program.folderWatch.watch(folder, 60000, holdsReadablePicture);
+    }
+    TellOnce(program, QStringLiteral("missing:") + folder,
+             QStringLiteral("The pictures of %1 cannot be read any more (a drive unmounted?). "
+                            "Vellicor shows the pictures of %2 until they return.")
+                 .arg(folder, standIn));
+    state.ChangePending = 1;
+    state.Countdown = state.DelayTicks;
+    startOnShownFolder(program);
+    return true;
+}
+
 // Nothing could be set because the pictures were still being written (a
 // folder copied in just now): the change is made again once they have
 // settled, not a whole delay later.
@@ -182,6 +253,9 @@ void ChangeWallpaper(Program &program)
             showChosen(program, *primary, held);
             ++program.rotation.queuedChange;
             PrefetchEachMonitor(program, *monitors);
+        } else if (program.rotation.folderEmptied) {
+            if (leaveEmptiedFolder(program))
+                return;
         } else if (program.rotation.passedOverWrites) {
             changeWhenWritten(program);
         }
@@ -195,6 +269,9 @@ void ChangeWallpaper(Program &program)
         WriteRotationIndex(program, p);
         PrefetchNextPicture(program);
         ++program.rotation.queuedChange;
+    } else if (program.rotation.folderEmptied) {
+        if (leaveEmptiedFolder(program))
+            return;
     } else if (program.rotation.passedOverWrites) {
         changeWhenWritten(program);
     }
@@ -263,8 +340,11 @@ void ChangeToNextPicture(Program &program, bool inWindow)
     // With a picture per monitor the change is the one a due change makes.
     const std::optional<int> chosen = monitors ? SetPictureOnEachMonitor(program, *monitors)
                                                : NextListedPicture(program, state.CurrentIndex);
-    if (!chosen)
+    if (!chosen) {
+        if (program.rotation.folderEmptied)
+            leaveEmptiedFolder(program);
         return;
+    }
     // Asked for from outside the window, it leaves a selection the user
     // holds where it is, as a timed change does.
     const bool held = !inWindow && SelectionHeldByUser(program);

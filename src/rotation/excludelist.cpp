@@ -28,6 +28,9 @@ ExcludeList::Status ExcludeList::refresh(const QString &path)
         take({});
         if (errno != ENOENT)
             return Status::Unreadable;
+        // A link whose target is missing is the user's, as a list is.
+        if (::lstat(name.constData(), &st) == 0)
+            return Status::Dangling;
         // Made only when it does not exist at all: a list that merely cannot
         // be read is the user's and stays as it is.
         textfile::writeLines(path, {QString()});

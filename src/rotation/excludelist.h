@@ -18,6 +18,7 @@ public:
         Read,       // as read, or unchanged since the last read
         Created,    // it was missing and has been created holding one empty line
         Unreadable, // it exists but cannot be read: nothing is excluded
+        Dangling,   // a symbolic link to nothing: nothing is excluded, the link stays
         Cut,        // longer than the bound: the lines before it are used
     };
 

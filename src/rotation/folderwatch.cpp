@@ -15,10 +15,12 @@ FolderWatch::FolderWatch(QObject *parent) : QObject(parent), m_timer(new QTimer(
 
 FolderWatch::~FolderWatch() { stop(); }
 
-void FolderWatch::watch(const QString &folder, int intervalMs)
+void FolderWatch::watch(const QString &folder, int intervalMs,
+                        std::function<bool(const QString &)> isBack)
 {
     stop();
     m_folder = folder;
+    m_isBack = std::move(isBack);
     m_timer->start(intervalMs);
     // The kernel marks the mount table with an exceptional condition
     // whenever something is mounted or unmounted.
@@ -49,7 +51,7 @@ void FolderWatch::stop()
 
 void FolderWatch::look()
 {
-    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
+    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir() || (m_isBack && !m_isBack(m_folder)))
         return;
     const QString folder = m_folder;
     stop();

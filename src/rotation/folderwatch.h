@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QSocketNotifier;
 class QTimer;
@@ -16,7 +17,10 @@ class FolderWatch : public QObject {
 public:
     explicit FolderWatch(QObject *parent = nullptr);
     ~FolderWatch() override;
-    void watch(const QString &folder, int intervalMs = 60000);
+    // isBack tells whether the folder is there again; by default, whether
+    // it is a folder.
+    void watch(const QString &folder, int intervalMs = 60000,
+               std::function<bool(const QString &)> isBack = {});
     void stop();
     QString folder() const { return m_folder; }
 
@@ -27,6 +31,7 @@ private:
     void look();
 
     QString m_folder;
+    std::function<bool(const QString &)> m_isBack;
     QTimer *m_timer;
     QSocketNotifier *m_mounts = nullptr;
     int m_mountsFd = -1;

@@ -14,8 +14,13 @@
 #include "ui/folderlist.h"
 #include "ui/form1.h"
 
+#include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vellicor::rotation {
 
@@ -32,7 +37,11 @@ int readIndex(Program &program)
 {
     if (program.rotation.unsavedIndex)
         return *program.rotation.unsavedIndex;
-    const QStringList lines = readSettings(settings::wallPaperIndex(program.state.DataFolder));
+    const SettingsFile file = settings::wallPaperIndex(program.state.DataFolder);
+    QString note;
+    const QStringList lines = readSettings(file, &note);
+    if (!note.isEmpty())
+        TellOnce(program, QStringLiteral("large:") + file.path, note);
     const double value = textfile::roundHalfEven(textfile::numericValue(lines.first()));
     return value >= 0 && value <= std::numeric_limits<int>::max() ? int(value) : 1;
 }
@@ -59,33 +68,115 @@ const RotationWork &allowedPictures(Program &program)
     return work;
 }
 
-// Whether the picture can be set this turn. One that cannot be read, or
-// whose data ends early, is told once, without anything waiting for an
-// answer; one still being written is passed over in silence. Either way it
-// is looked at again at its next turn: a picture copied in, or put back, is
-// not lost for the rest of the run.
-bool usable(Program &program, const QString &path)
+// Whether the picture is gone rather than damaged: its name leads nowhere
+// any more, or its drive answers with an error.
+bool pictureGone(const QString &path)
 {
-    switch (pictureReadiness(path, program.services.clock.now(), program.rotation.endChecks)) {
-    case Readiness::Ready:
-        return true;
-    case Readiness::Unreadable:
-        TellOnce(program, QStringLiteral("bad:") + path,
-                 QStringLiteral("Skipped a picture that cannot be read: %1").arg(path));
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st = {};
+    if (::lstat(name.constData(), &st) != 0)
+        return errno != EACCES;
+    if (!S_ISREG(st.st_mode))
         return false;
-    case Readiness::EndsEarly:
-        TellOnce(program, QStringLiteral("cut:") + path,
-                 QStringLiteral("Skipped a picture whose data ends early (is it still being "
-                                "copied?): %1")
-                     .arg(path));
-        return false;
-    case Readiness::BeingWritten:
-    case Readiness::BeingChecked:
-        program.rotation.passedOverWrites = true;
-        break;
-    }
-    return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EIO || errno == ENXIO || errno == ENODEV || errno == ESTALE;
+    char byte = 0;
+    const ssize_t n = ::pread(fd, &byte, 1, 0);
+    const int error = errno;
+    ::close(fd);
+    return n < 0 && error == EIO;
 }
+
+// So many gone at once are a folder that went, not pictures that did.
+constexpr int GoneAtOnce = 8;
+
+// One pass over the list: whether each picture it looks at can be set this
+// turn. One that cannot be read, or whose data ends early, is told, without
+// anything waiting for an answer, once the pass is over: one note names a
+// single one, and one note the count of many (a folder of damaged pictures
+// gives no flood of notes). One still being written is passed over in
+// silence. Either way it is looked at again at its next turn: a picture
+// copied in, or put back, is not lost for the rest of the run.
+//
+// When most of the allowed pictures have gone at once (a drive unmounted
+// under its mount point leaves the folder there, empty), the pass looks at
+// no more of them and tells nothing: the rotation leaves the folder as a
+// missing one (RotationWork::folderEmptied).
+class Pass {
+public:
+    explicit Pass(Program &program)
+        : m_program(program), m_allowed(qsizetype(program.rotation.allowed.size())),
+          m_folder(program.forms.form1().Dir1->path())
+    {
+        program.rotation.passedOverWrites = false;
+        program.rotation.folderEmptied = false;
+    }
+    Pass(const Pass &) = delete;
+    Pass &operator=(const Pass &) = delete;
+    ~Pass() { finish(); }
+
+    bool emptied() const { return m_emptied; }
+
+    bool usable(const QString &path)
+    {
+        if (m_emptied)
+            return false;
+        switch (pictureReadiness(path, m_program.services.clock.now(),
+                                 m_program.rotation.endChecks)) {
+        case Readiness::Ready:
+            return true;
+        case Readiness::Unreadable:
+            if (pictureGone(path) && ++m_gone >= GoneAtOnce && m_gone * 2 > m_allowed)
+                m_emptied = true;
+            m_unreadable.append(
+                {QStringLiteral("bad:") + path,
+                 QStringLiteral("Skipped a picture that cannot be read: %1").arg(path)});
+            return false;
+        case Readiness::EndsEarly:
+            m_cut.append({QStringLiteral("cut:") + path,
+                          QStringLiteral("Skipped a picture whose data ends early (is it still "
+                                         "being copied?): %1")
+                              .arg(path)});
+            return false;
+        case Readiness::BeingWritten:
+        case Readiness::BeingChecked:
+            m_program.rotation.passedOverWrites = true;
+            break;
+        }
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        if (m_emptied) {
+            m_program.rotation.folderEmptied = true;
+            return;
+        }
+        // The keys are "bad:" or "cut:" and the path.
+        const QString folder = m_folder;
+        TellOnceGathered(m_program, m_unreadable, [&folder](qsizetype count, const QString &key) {
+            return QStringLiteral("Skipped %1 pictures that cannot be read in %2 (the first: %3)")
+                .arg(count)
+                .arg(folder, key.mid(4));
+        });
+        TellOnceGathered(m_program, m_cut, [&folder](qsizetype count, const QString &key) {
+            return QStringLiteral("Skipped %1 pictures whose data ends early (are they still "
+                                  "being copied?) in %2 (the first: %3)")
+                .arg(count)
+                .arg(folder, key.mid(4));
+        });
+    }
+
+    Program &m_program;
+    qsizetype m_allowed;
+    QString m_folder;
+    QList<std::pair<QString, QString>> m_unreadable;
+    QList<std::pair<QString, QString>> m_cut;
+    qsizetype m_gone = 0;
+    bool m_emptied = false;
+};
 
 // In random order the pictures just shown are left out: those of the last
 // change with a picture per monitor, else the stored one.
@@ -123,6 +214,13 @@ void RefreshExcludeList(Program &program)
         TellOnce(program, QStringLiteral("exclude-unreadable"),
                  QStringLiteral("Vellicor cannot read the exclude list %1, so no picture is "
                                 "skipped for now.")
+                     .arg(path));
+        break;
+    case ExcludeList::Status::Dangling:
+        TellOnce(program, QStringLiteral("exclude-unreadable"),
+                 QStringLiteral("The exclude list %1 is a symbolic link to a file that does not "
+                                "exist, so no picture is skipped for now; the link is left as "
+                                "it is.")
                      .arg(path));
         break;
     case ExcludeList::Status::Cut:
@@ -190,15 +288,15 @@ std::optional<int> ChooseNextPicture(Program &program, int &p)
     if (p > count - 1)
         p = 0;
     state.ManualPick = 0;
-    work.passedOverWrites = false;
+    Pass pass(program);
     // What this pass found unusable is left out of this pass only.
     std::vector<bool> skipped(size_t(count), false);
     std::vector<int> left = work.allowed;
-    for (int step = 0; step < count; ++step) {
+    for (int step = 0; step < count && !pass.emptied(); ++step) {
         const int q = (p + step) % count;
         if (!work.allowedMask[size_t(q)] || skipped[size_t(q)])
             continue;
-        if (usable(program, browse::joinPath(form1.Dir1->path(), form1.File1->item(q)))) {
+        if (pass.usable(browse::joinPath(form1.Dir1->path(), form1.File1->item(q)))) {
             p = q;
             return q;
         }
@@ -255,10 +353,10 @@ std::optional<int> SetPictureOnEachMonitor(Program &program,
         start = count > 1 ? 1 : 0;
     state.ManualPick = 0;
     work.drawnAhead.reset();
-    work.passedOverWrites = false;
+    Pass pass(program);
     const QString folder = form1.Dir1->path();
     const UsableAt usableAt = [&](int q) {
-        return usable(program, browse::joinPath(folder, form1.File1->item(q)));
+        return pass.usable(browse::joinPath(folder, form1.File1->item(q)));
     };
     PictureSet set;
     if (state.WallpaperOrder == 1) {
@@ -278,7 +376,7 @@ std::optional<int> SetPictureOnEachMonitor(Program &program,
         }
     }
     work.drawnAheadSet.reset();
-    if (set.positions.empty())
+    if (set.positions.empty() || pass.emptied())
         return std::nullopt;
     QStringList paths;
     for (int m = 0; m < monitors.count; ++m) {
@@ -298,11 +396,12 @@ std::optional<int> NextListedPicture(Program &program, int current)
     const ui::Form1 &form1 = program.forms.form1();
     const int count = form1.File1->count();
     const RotationWork &work = allowedPictures(program);
+    Pass pass(program);
     const int first = current < 0 || current >= count - 1 ? 0 : current + 1;
-    for (int step = 0; step < count; ++step) {
+    for (int step = 0; step < count && !pass.emptied(); ++step) {
         const int q = (first + step) % count;
         if (work.allowedMask[size_t(q)] &&
-            usable(program, browse::joinPath(form1.Dir1->path(), form1.File1->item(q))))
+            pass.usable(browse::joinPath(form1.Dir1->path(), form1.File1->item(q))))
             return q;
     }
     return std::nullopt;

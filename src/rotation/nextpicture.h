@@ -13,8 +13,11 @@ namespace vellicor::rotation {
 // Chooses the position of the next wallpaper from the stored position, the
 // order and a pending manual pick, skipping within one pass the excluded
 // pictures and those that cannot be set this turn (unreadable, still being
-// written, their data ending early; told once); nullopt when there is none. p is the working position, to be stored once the change is
-// made. Nothing is selected on the way.
+// written, their data ending early; told once, many in one note); nullopt
+// when there is none, or when most of the folder's pictures have gone at
+// once (RotationWork::folderEmptied is then set). p is the working
+// position, to be stored once the change is made. Nothing is selected on
+// the way.
 std::optional<int> ChooseNextPicture(Program &program, int &p);
 
 // Sets a picture on each monitor: in list order the next entries from the

@@ -58,6 +58,10 @@ struct RotationWork {
     // The last choice passed over a picture that was still being written
     // (or still being looked at).
     bool passedOverWrites = false;
+    // The last choice found most pictures of the folder gone at once.
+    bool folderEmptied = false;
+    // The folder is being read again after that.
+    bool readingAgain = false;
     // Counts the changes queued for when such pictures have settled, and the
     // changes made: a queued one is made only while it is the latest.
     quint64 queuedChange = 0;

@@ -170,6 +170,10 @@ void StartSlideShow(Program &program, ui::Form3 &form3)
 
     state.SlidePosition = 0;
     state.SlideElapsed = 0;
+    // With nothing highlighted (the folder changed since) the show starts
+    // with the first picture: the folder itself is no slide.
+    if (form3.File1->fileName().isEmpty())
+        form3.File1->setListIndex(0);
     ShowRun &run = form3.showRun;
     run = ShowRun();
     run.running = true;

@@ -51,11 +51,27 @@ DataFolderResult InitDataFolder(Module1 &state, platform::Dialogs &dialogs,
     CreateFolderPath(state.DataFolder);
     const QString name = QString::fromLatin1(settings::FolderPath);
     const QString file = settings::dataFile(state.DataFolder, name);
+    // One larger than is read is kept aside, not written over.
+    bool failed = false;
+    const std::optional<QString> aside =
+        keepOversizedAside(file, textfile::SettingsMaxBytes, &failed);
+    QString keptNote;
+    if (aside || failed)
+        keptNote =
+            aside ? QStringLiteral("%1 was larger than Vellicor reads; it has been kept as %2.")
+                        .arg(file, *aside)
+                  : QStringLiteral("%1 is larger than Vellicor reads and could not be kept "
+                                   "aside; it is left as it is.")
+                        .arg(file);
     for (;;) {
         if (auto lines = textfile::readLines(file); lines && !lines->isEmpty()) {
             state.StoredFolderPath = lines->first();
             if (FolderExists(state.StoredFolderPath))
-                return {};
+                return {false, keptNote};
+        }
+        if (failed) {
+            state.StoredFolderPath = state.DefaultDataFolder;
+            return {false, keptNote};
         }
         const QString folder = state.DefaultDataFolder;
         if (FolderExists(folder) || CreateFolderPath(folder)) {
@@ -64,7 +80,7 @@ DataFolderResult InitDataFolder(Module1 &state, platform::Dialogs &dialogs,
             // or a read-only folder is told once, not looped on.
             int error = 0;
             if (textfile::writeLines(file, {folder}, &error))
-                return {};
+                return {false, keptNote};
             return {false, QStringLiteral("Vellicor could not save %1: %2")
                                .arg(name, textfile::failureText(error))};
         }

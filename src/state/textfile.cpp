@@ -133,6 +133,20 @@ bool writeRawLines(const QString &path, const QList<QByteArray> &lines, int *err
     return report(posixfile::replaceFile(QFile::encodeName(path), bytes), error);
 }
 
+bool rewriteLines(const QString &path, const QStringList &lines, int *error, qint64 maxBytes)
+{
+    const QList<RawLine> held = readRawLines(path, maxBytes).value_or(QList<RawLine>());
+    QList<QByteArray> bytes;
+    bytes.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (holdsLineBreak(lines.at(i)))
+            return report(LineBreakInLine, error);
+        bytes.append(i < held.size() && held.at(i).text == lines.at(i) ? held.at(i).bytes
+                                                                       : lines.at(i).toUtf8());
+    }
+    return writeRawLines(path, bytes, error);
+}
+
 bool appendLines(const QString &path, const QStringList &lines, int *error)
 {
     if (const int forced = forcedWriteError.load())

@@ -51,6 +51,13 @@ bool writeLines(const QString &path, const QStringList &lines, int *error = null
 // The same with lines given as their bytes, written as they are.
 bool writeRawLines(const QString &path, const QList<QByteArray> &lines, int *error = nullptr);
 
+// Replaces the whole file with the lines as writeLines does, except that a
+// line whose text is the text the file holds at that place keeps the bytes
+// it has there: a hand-written line in another encoding (a Latin-1 folder
+// name) is not turned into the replacement characters it reads as.
+bool rewriteLines(const QString &path, const QStringList &lines, int *error = nullptr,
+                  qint64 maxBytes = SettingsMaxBytes);
+
 // The error of a write refused for a line holding a line break.
 inline constexpr int LineBreakInLine = -100;
 
