@@ -755,8 +755,11 @@ void TestEndToEnd::pictureOnEachMonitor()
     QVERIFY(next.waitForFinished(Patience));
     QCOMPARE(next.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(shows(pictures[2], pictures[0]), Patience);
-    QCOMPARE(vellicor::test::readFile(dataFile(QStringLiteral("WallPaperIndex.txt"))),
-             QByteArray(" 1 \r\n"));
+    // The position is stored once the pictures are handed to the drawing
+    // thread, which may show them first.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        vellicor::test::readFile(dataFile(QStringLiteral("WallPaperIndex.txt"))),
+        QByteArray(" 1 \r\n"), Patience);
     const QString stopped = stop(vellicor);
     QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
 }
