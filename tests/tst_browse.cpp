@@ -1,6 +1,6 @@
 #include "app/shell.h"
 #include "browse/preview.h"
-#include "browse/previewimage.h"
+#include "pictures/previewimage.h"
 #include "platform/dialogs.h"
 #include "support/programfixture.h"
 #include "ui/filelist.h"

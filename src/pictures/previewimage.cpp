@@ -2,10 +2,10 @@
 
 #include "decodebudget.h"
 #include "picturedata.h"
-#include "platform/hugebuffer.h"
-#include "platform/jpegregion.h"
-#include "platform/picturefile.h"
-#include "platform/turn.h"
+#include "hugebuffer.h"
+#include "jpegregion.h"
+#include "picturefile.h"
+#include "turn.h"
 
 #include <QImageReader>
 

@@ -1,6 +1,6 @@
 #include "xfcewallpaper.h"
 
-#include "decodestop.h"
+#include "pictures/decodestop.h"
 #include "procinfo.h"
 #include "userprocesses.h"
 #include "xfcemonitors.h"

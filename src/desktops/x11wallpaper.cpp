@@ -1,7 +1,7 @@
 #include "x11wallpaper.h"
 
-#include "coverimage.h"
-#include "xcbhandles.h"
+#include "pictures/coverimage.h"
+#include "platform/xcbhandles.h"
 
 #include <QFile>
 #include <QHash>
