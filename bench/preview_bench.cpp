@@ -5,7 +5,7 @@
 // decode through Qt and a full-size decode for reference.
 //
 //   preview_bench [Google Benchmark flags] PICTURE...
-#include "browse/previewimage.h"
+#include "pictures/previewimage.h"
 
 #include <QFile>
 #include <QFileInfo>

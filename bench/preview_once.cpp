@@ -14,7 +14,7 @@
 //
 // Exit status 0 when the picture (or its size) was read.
 
-#include "browse/previewimage.h"
+#include "pictures/previewimage.h"
 
 #include <QImageReader>
 #include <QString>

@@ -2,7 +2,7 @@
 // floor of opening each file, reading its first 64 KiB and closing it, and
 // against QImageReader::size() for reference. All three run over the same
 // files in the same process, after a pass that brings them into the cache.
-#include "browse/imageprobe.h"
+#include "pictures/imageprobe.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 //       server having the new root pixmap is printed, in milliseconds, once
 //       per round (median last)
 
-#include "platform/x11wallpaper.h"
+#include "desktops/x11wallpaper.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

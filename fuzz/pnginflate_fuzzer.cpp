@@ -4,7 +4,7 @@
 // empty ones between them or not, the last one possibly longer than the
 // data, as in a file cut short. Every row handed out must be
 // whole, in order and within the shape.
-#include "platform/pnginflate.h"
+#include "pictures/pnginflate.h"
 
 #include <cstdint>
 #include <cstring>

@@ -5,8 +5,8 @@
 //
 // Seeds: the pictures tests/tst_coverpng writes, all kinds and filters;
 //   VELLICOR_PNG_SEEDS=DIR build/fuzz/tests/tst_coverpng
-#include "platform/hugebuffer.h"
-#include "platform/pngregion.h"
+#include "pictures/hugebuffer.h"
+#include "pictures/pngregion.h"
 
 #include <QImage>
 #include <QString>

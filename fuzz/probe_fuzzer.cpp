@@ -3,7 +3,7 @@
 // file would be, so AddressSanitizer stops any read past the buffer. The
 // result is then checked against a literal, bounds-checked rendering of the
 // probe's steps and against the ranges the readings promise.
-#include "browse/probebuffer.h"
+#include "pictures/probebuffer.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Pictures whose decode would take far more memory than showing them needs,
 // and decodes slow enough to freeze a window that waited on them.
 
-#include "browse/decodebudget.h"
-#include "browse/previewimage.h"
-#include "platform/coverimage.h"
+#include "pictures/decodebudget.h"
+#include "pictures/previewimage.h"
+#include "pictures/coverimage.h"
 #include "support/bombs.h"
 #include "support/programfixture.h"
 #include "ui/filelist.h"

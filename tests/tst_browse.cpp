@@ -1,6 +1,6 @@
 #include "app/shell.h"
 #include "browse/preview.h"
-#include "browse/previewimage.h"
+#include "pictures/previewimage.h"
 #include "platform/dialogs.h"
 #include "support/programfixture.h"
 #include "ui/filelist.h"
@@ -200,6 +200,58 @@ private slots:
         QCOMPARE(form1.Image1->note(), QString());
         QCOMPARE(form1.Label9->toolTip(), QString());
         QCOMPARE(form1.Image1->toolTip(), QString());
+    }
+
+    // The preview reads pictures as the slide show and the wallpaper do: a
+    // 16-bit PNG whose 16-bit decode would pass the budget is decoded to 8
+    // bits and shown, and a JPEG cut short (a copy under way) is not shown
+    // half grey but refused with the answer the slide show gives.
+    void previewReadsAsTheSlideShow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("why"); // empty: shown
+        QImage deep(3000, 3000, QImage::Format_RGBX64); // 72 MB at 16 bits a sample
+        deep.fill(QColor(0, 160, 0));
+        QByteArray png;
+        QBuffer pngBuffer(&png);
+        QVERIFY(pngBuffer.open(QIODevice::WriteOnly) && deep.save(&pngBuffer, "png"));
+        QTest::newRow("16-bit PNG over the budget at 16 bits") << "a.png" << png << QString();
+        QImage photo(1600, 1200, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x)
+                line[x] = qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256);
+        }
+        QByteArray jpeg;
+        QBuffer jpegBuffer(&jpeg);
+        QVERIFY(jpegBuffer.open(QIODevice::WriteOnly) && photo.save(&jpegBuffer, "jpg", 90));
+        QTest::newRow("JPEG cut short") << "a.jpg" << jpeg.left(jpeg.size() * 6 / 10)
+                                        << QString("its data ends early (is it still being copied?)");
+    }
+    void previewReadsAsTheSlideShow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, why);
+        ProgramFixture f;
+        f.setSettings("5", "1", "1");
+        f.addPicture("b.jpg");
+        test::writeFile(f.picture(name), bytes);
+        ui::Form1 &form1 = f.startShown();
+        test::clickRow(*form1.File1, 1); // b.jpg, previewed
+        QTRY_VERIFY(form1.Image1->hasPicture());
+        test::clickRow(*form1.File1, 0); // the picture of the row
+        if (why.isEmpty()) {
+            QTRY_VERIFY(!form1.Image1->pictureLoading());
+            QCOMPARE(form1.Image1->note(), QString());
+            const QImage &shown = form1.Image1->picture();
+            QCOMPARE(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)).name(),
+                     QString("#00a000"));
+        } else {
+            QTRY_COMPARE(form1.Image1->note(), QString("(not shown)"));
+            QCOMPARE(form1.Image1->toolTip(), f.picture(name) + u'\n' + why);
+        }
     }
 
     // A photograph stored on its side, as phone cameras store portraits,

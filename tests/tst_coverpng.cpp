@@ -5,9 +5,9 @@
 // reader gives: exactly for 8-bit pictures, within one step for 16-bit ones,
 // whose samples Qt scales before it rounds them.
 
-#include "platform/coverimage.h"
-#include "platform/decodeparts.h"
-#include "platform/scaledimage.h"
+#include "pictures/coverimage.h"
+#include "pictures/decodeparts.h"
+#include "pictures/scaledimage.h"
 #include "support/testsupport.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "browse/imageprobe.h"
+#include "pictures/imageprobe.h"
 #include "state/module1.h"
 #include "support/testsupport.h"
 

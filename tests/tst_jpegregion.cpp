@@ -4,13 +4,13 @@
 // end marker, a cut one never, and a progressive file of endless scans must
 // neither hold the decoder nor fall through to Qt's reader.
 
-#include "browse/picturedata.h"
-#include "browse/previewimage.h"
-#include "platform/coverimage.h"
-#include "platform/decodeparts.h"
-#include "platform/decodestop.h"
-#include "platform/hugebuffer.h"
-#include "platform/jpegregion.h"
+#include "pictures/picturedata.h"
+#include "pictures/previewimage.h"
+#include "pictures/coverimage.h"
+#include "pictures/decodeparts.h"
+#include "pictures/decodestop.h"
+#include "pictures/hugebuffer.h"
+#include "pictures/jpegregion.h"
 #include "support/testsupport.h"
 
 #include <QImage>

@@ -4,10 +4,10 @@
 // wallpaper and the slide show, which refuse it rather than fill the rest
 // with grey.
 
-#include "browse/picturedata.h"
-#include "platform/coverimage.h"
-#include "platform/decodeparts.h"
-#include "platform/scaledimage.h"
+#include "pictures/picturedata.h"
+#include "pictures/coverimage.h"
+#include "pictures/decodeparts.h"
+#include "pictures/scaledimage.h"
 #include "rotation/endchecks.h"
 #include "rotation/readiness.h"
 #include "support/testsupport.h"

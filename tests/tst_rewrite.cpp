@@ -4,9 +4,9 @@
 // through that and give the old picture or the new one whole, or none,
 // never half of one.
 
-#include "browse/previewimage.h"
-#include "platform/coverimage.h"
-#include "platform/scaledimage.h"
+#include "pictures/previewimage.h"
+#include "pictures/coverimage.h"
+#include "pictures/scaledimage.h"
 #include "support/testsupport.h"
 
 #include <QImage>

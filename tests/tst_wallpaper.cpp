@@ -1,8 +1,8 @@
-#include "platform/coverimage.h"
-#include "platform/toolrun.h"
-#include "platform/wallpaper.h"
-#include "platform/wallpaperworker.h"
-#include "platform/x11wallpaper.h"
+#include "pictures/coverimage.h"
+#include "desktops/toolrun.h"
+#include "desktops/wallpaper.h"
+#include "desktops/wallpaperworker.h"
+#include "desktops/x11wallpaper.h"
 #include "support/testsupport.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
-#include "platform/cinnamonwallpaper.h"
-#include "platform/gnomewallpaper.h"
-#include "platform/gsettingstool.h"
-#include "platform/matewallpaper.h"
+#include "desktops/cinnamonwallpaper.h"
+#include "desktops/gnomewallpaper.h"
+#include "desktops/gsettingstool.h"
+#include "desktops/matewallpaper.h"
 #include "support/testsupport.h"
 
 #include <QProcess>

@@ -2,9 +2,9 @@
 // X server in DISPLAY and a session bus of the test's own, with its settings
 // in a temporary home; and how the running desktop is found in /proc.
 
-#include "platform/lxqtdesktop.h"
-#include "platform/lxqtwallpaper.h"
-#include "platform/uprightcopy.h"
+#include "desktops/lxqtdesktop.h"
+#include "desktops/lxqtwallpaper.h"
+#include "desktops/uprightcopy.h"
 #include "support/desktopprocess.h"
 #include "support/phonephoto.h"
 #include "support/privatesessionbus.h"

@@ -1,5 +1,5 @@
-#include "platform/followingwallpaper.h"
-#include "platform/plasmawallpaper.h"
+#include "desktops/followingwallpaper.h"
+#include "desktops/plasmawallpaper.h"
 #include "support/fakeplasmadesktops.h"
 #include "support/privatesessionbus.h"
 #include "support/testsupport.h"

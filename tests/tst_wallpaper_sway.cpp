@@ -7,8 +7,8 @@
 // starts first stays over any started later: a picture counts only once it
 // is on every output, with one swaybg left.
 
-#include "platform/uprightcopy.h"
-#include "platform/wlrootswallpaper.h"
+#include "desktops/uprightcopy.h"
+#include "desktops/wlrootswallpaper.h"
 #include "support/fakenotifierwatcher.h"
 #include "support/phonephoto.h"
 #include "support/privatesessionbus.h"

@@ -4,8 +4,8 @@
 // like the tool as far as the backend can tell. (LXQt's is tested against
 // the real desktop in tst_wallpaper_lxqt.)
 
-#include "platform/hyprlandwallpaper.h"
-#include "platform/wlrootswallpaper.h"
+#include "desktops/hyprlandwallpaper.h"
+#include "desktops/wlrootswallpaper.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>

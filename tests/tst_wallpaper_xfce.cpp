@@ -1,8 +1,8 @@
 // The XFCE wallpaper against the real xfconfd on a private session bus, with
 // the monitors and workspaces of the X server in DISPLAY.
 
-#include "platform/followingwallpaper.h"
-#include "platform/xfcewallpaper.h"
+#include "desktops/followingwallpaper.h"
+#include "desktops/xfcewallpaper.h"
 #include "support/desktopprocess.h"
 #include "support/dummyxserver.h"
 #include "support/testsupport.h"

@@ -1,7 +1,7 @@
 // Which way of setting the wallpaper a session gets, and how the user hears
 // that the desktop did not take a picture.
 
-#include "platform/wallpaper.h"
+#include "desktops/wallpaper.h"
 #include "support/programfixture.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The X11 wallpaper setter tells which pictures it refused and why, from its
 // own thread, for the window to show.
 
-#include "platform/x11wallpaper.h"
+#include "desktops/x11wallpaper.h"
 #include "support/bombs.h"
 #include "support/testsupport.h"
 

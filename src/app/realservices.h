@@ -7,7 +7,7 @@
 #include "platform/qttray.h"
 #include "platform/random.h"
 #include "platform/services.h"
-#include "platform/wallpaper.h"
+#include "desktops/wallpaper.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "base/notices.h"
 #include "base/program.h"
-#include "platform/decodestop.h"
+#include "pictures/decodestop.h"
 #include "platform/desktop.h"
 #include "platform/tray.h"
 #include "rotation/delay.h"

@@ -1,7 +1,7 @@
 #include "startup.h"
 
 #include "base/notices.h"
-#include "platform/wallpaper.h"
+#include "desktops/wallpaper.h"
 #include "browse/folderlisting.h"
 #include "base/program.h"
 #include "rotation/delay.h"

@@ -1,7 +1,7 @@
 #include "program.h"
 
 #include "base/notices.h"
-#include "platform/wallpaper.h"
+#include "desktops/wallpaper.h"
 #include "rotation/engine.h"
 
 #include <QCoreApplication>

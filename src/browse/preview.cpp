@@ -4,7 +4,7 @@
 #include "base/opening.h"
 #include "base/program.h"
 #include "browse/folderlisting.h"
-#include "browse/imageprobe.h"
+#include "pictures/imageprobe.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "state/settingsfile.h"

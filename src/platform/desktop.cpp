@@ -1,6 +1,6 @@
 #include "desktop.h"
 
-#include "swayipc.h"
+#include "desktops/swayipc.h"
 #include "swaywindows.h"
 #include "x11windows.h"
 

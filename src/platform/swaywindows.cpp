@@ -1,6 +1,6 @@
 #include "swaywindows.h"
 
-#include "swayipc.h"
+#include "desktops/swayipc.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "endchecks.h"
 
-#include "browse/picturedata.h"
+#include "pictures/picturedata.h"
 
 #include <QFile>
 #include <QHash>

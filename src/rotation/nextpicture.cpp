@@ -4,7 +4,7 @@
 #include "base/program.h"
 #include "browse/folderlisting.h"
 #include "platform/clock.h"
-#include "platform/wallpaper.h"
+#include "desktops/wallpaper.h"
 #include "rotation/choice.h"
 #include "rotation/monitorchoice.h"
 #include "rotation/readiness.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/wallpaper.h"
+#include "desktops/wallpaper.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "readiness.h"
 
-#include "browse/imageprobe.h"
-#include "browse/picturedata.h"
+#include "pictures/imageprobe.h"
+#include "pictures/picturedata.h"
 #include "rotation/endchecks.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "slidedecode.h"
 
-#include "platform/coverimage.h"
-#include "platform/scaledimage.h"
+#include "pictures/coverimage.h"
+#include "pictures/scaledimage.h"
 #include "slidemath.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "imagebox.h"
 
-#include "browse/previewimage.h"
+#include "pictures/previewimage.h"
 
 #include <QFutureWatcher>
 #include <QPainter>

@@ -5,8 +5,8 @@
 // folder of its own, so that its sockets are the only ones there, and it
 // ends with the test process even when the test crashes.
 
-#include "platform/procinfo.h"
-#include "platform/swayipc.h"
+#include "desktops/procinfo.h"
+#include "desktops/swayipc.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

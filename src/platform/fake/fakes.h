@@ -7,7 +7,7 @@
 #include "platform/random.h"
 #include "platform/services.h"
 #include "platform/tray.h"
-#include "platform/wallpaper.h"
+#include "desktops/wallpaper.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,8 +1,7 @@
 #include "xfcewallpaper.h"
 
-#include "decodestop.h"
+#include "pictures/decodestop.h"
 #include "procinfo.h"
-#include "userprocesses.h"
 #include "xfcemonitors.h"
 #include "xfdesktopscreen.h"
 
@@ -134,11 +133,11 @@ struct Activity {
 };
 std::optional<Activity> xfdesktopActivity()
 {
-    const QList<UserProcess> processes = userProcessesNamed(QStringLiteral("xfdesktop"));
+    const QList<proc::UserProcess> processes = proc::userProcessesNamed(QStringLiteral("xfdesktop"));
     if (processes.isEmpty())
         return std::nullopt;
     Activity activity;
-    for (const UserProcess &process : processes) {
+    for (const proc::UserProcess &process : processes) {
         if (const std::optional<proc::Stat> stat = proc::stat(process.pid))
             activity.asleep = activity.asleep && stat->state == 'S';
         const QString tasks = QStringLiteral("/proc/%1/task").arg(process.pid);

@@ -13,11 +13,12 @@ namespace vellicor::browse {
 inline constexpr qint64 PreviewBudgetBytes = qint64(64) * 1024 * 1024;
 
 // Decodes the picture at path at about the size it is shown, turned as its
-// EXIF orientation says: stretched into box (proportions not kept). JPEG
-// pictures are decoded at 1/2, 1/4 or 1/8 scale by the decoder itself. A
-// null image, and the reason in *why, when the file cannot be decoded or its
-// decode would exceed PreviewBudgetBytes.
-// Safe to call on any thread.
+// EXIF orientation says: stretched into box (proportions not kept), through
+// the slide show's reader (platform::readScaled). JPEG pictures are decoded
+// at the smallest scale M/8 that fills the box by the decoder itself. A null
+// image, and the reason in *why, when the file cannot be decoded, is still
+// being written or ends early, or its decode would exceed
+// PreviewBudgetBytes. Safe to call on any thread.
 QImage loadStretched(const QString &path, QSize box, QString *why = nullptr);
 
 } // namespace vellicor::browse

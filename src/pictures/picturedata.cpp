@@ -1,7 +1,7 @@
 #include "picturedata.h"
 
-#include "platform/hugebuffer.h"
-#include "platform/jpegregion.h"
+#include "hugebuffer.h"
+#include "jpegregion.h"
 
 #include <QFile>
 #include <QImageReader>

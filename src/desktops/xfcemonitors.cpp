@@ -1,6 +1,6 @@
 #include "xfcemonitors.h"
 
-#include "xcbhandles.h"
+#include "platform/xcbhandles.h"
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>

@@ -1,6 +1,6 @@
 #include "lxqtdesktop.h"
 
-#include "userprocesses.h"
+#include "procinfo.h"
 
 #include <QFile>
 #include <QSettings>
@@ -33,7 +33,8 @@ std::optional<QString> profileOption(const QStringList &arguments)
 
 std::optional<LxqtDesktop> runningLxqtDesktop(const QString &procRoot)
 {
-    for (const UserProcess &process : userProcessesNamed(QStringLiteral("pcmanfm-qt"), procRoot)) {
+    for (const proc::UserProcess &process :
+         proc::userProcessesNamed(QStringLiteral("pcmanfm-qt"), procRoot)) {
         const QStringList options = process.arguments.mid(1);
         if (options.contains(QStringLiteral("--desktop")))
             return LxqtDesktop{

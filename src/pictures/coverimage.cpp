@@ -1,7 +1,7 @@
 #include "coverimage.h"
 
-#include "browse/decodebudget.h"
-#include "browse/picturedata.h"
+#include "decodebudget.h"
+#include "picturedata.h"
 #include "decodeparts.h"
 #include "hugebuffer.h"
 #include "jpegregion.h"

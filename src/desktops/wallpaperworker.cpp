@@ -1,6 +1,6 @@
 #include "wallpaperworker.h"
 
-#include "decodestop.h"
+#include "pictures/decodestop.h"
 
 #include <QThread>
 

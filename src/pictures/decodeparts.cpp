@@ -1,6 +1,6 @@
 #include "decodeparts.h"
 
-#include "browse/picturedata.h"
+#include "picturedata.h"
 #include "hugebuffer.h"
 
 #include <QImageReader>

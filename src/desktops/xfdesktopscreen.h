@@ -1,6 +1,6 @@
 #pragma once
 
-#include "xcbhandles.h"
+#include "platform/xcbhandles.h"
 
 #include <QStringList>
 #include <optional>

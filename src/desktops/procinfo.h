@@ -2,10 +2,16 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace vellicor::platform::proc {
+
+// What /proc tells of this user's processes: the one reader of its files for
+// the desktops that look for a program of theirs (swaybg, sway, xfdesktop,
+// pcmanfm-qt) or watch one work.
 
 // What /proc/<pid>/stat says of a process.
 struct Stat {
@@ -43,5 +49,19 @@ std::optional<qulonglong> bytesRead(qint64 pid);
 
 // The running processes of this user with that program name.
 QList<qint64> ownProcessesNamed(const QByteArray &name);
+
+// A running program of this user, as /proc shows it.
+struct UserProcess {
+    qint64 pid = 0;
+    QStringList arguments;      // argv, the program first
+    double secondsRunning = -1; // since it started; -1 when not known
+};
+
+// The processes of this user and this session whose program (the file name
+// of argv[0]) is named so: "xfdesktop", "pcmanfm-qt". A process started on
+// another display (another session of the same user) is not one of them.
+// procRoot is where the process folders are; tests give a folder of their own.
+QList<UserProcess> userProcessesNamed(const QString &program,
+                                      const QString &procRoot = QStringLiteral("/proc"));
 
 } // namespace vellicor::platform::proc
