@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -798,11 +799,17 @@ void TestEndToEnd::xfceLastImageFollowsRotation()
                               "1\r\n" + folder().toUtf8() + "\r\n2\r\n2\r\n");
     const xcb_pixmap_t rootPixmap = m_x.rootPixmap();
     QProcess &vellicor = startVellicor();
-    QTRY_VERIFY_WITH_TIMEOUT(lastImages().size() >= 3, StartPatience);
-    QStringList expected;
-    for (const Picture &p : pictures)
-        expected << folder() + u'/' + p.name;
-    QCOMPARE(lastImages().mid(0, 3), expected);
+    // Every picture of the rotation reaches xfconf. Without a running
+    // xfdesktop the first one waits a while for it to start, and a change
+    // due meanwhile gives way to the next one, so not each in turn.
+    const auto allWritten = [&] {
+        const QStringList written = lastImages();
+        return std::all_of(std::begin(pictures), std::end(pictures), [&](const Picture &p) {
+            return written.contains(folder() + u'/' + p.name);
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allWritten(), StartPatience);
+    QCOMPARE(lastImages().first(), folder() + u'/' + pictures[0].name);
     // xfdesktop draws the wallpaper; the root window is none of our business.
     QCOMPARE(m_x.rootPixmap(), rootPixmap);
     const QString stopped = stop(vellicor);
