@@ -1,6 +1,5 @@
 #include "xfcewallpaper.h"
 
-#include "pictures/decodestop.h"
 #include "procinfo.h"
 #include "xfcemonitors.h"
 #include "xfdesktopscreen.h"
@@ -160,8 +159,6 @@ Drawing waitForXfdesktop(int monitors, const std::function<bool(const QStringLis
 {
     XfdesktopScreen screen;
     const QDeadlineTimer deadline(DrawPatienceMs);
-    // A quit, or the worker going, ends the wait: the way out never waits.
-    const unsigned start = decodeStart();
     std::optional<Activity> before;
     int stillPolls = 0;
     for (;;) {
@@ -179,7 +176,7 @@ Drawing waitForXfdesktop(int monitors, const std::function<bool(const QStringLis
             settledWindow = drawn->window;
             return Drawing::Drawn;
         }
-        if (deadline.hasExpired() || decodeStopped(start)) {
+        if (deadline.hasExpired()) {
             if (drawn)
                 settledWindow = drawn->window;
             return Drawing::Slow;
@@ -211,8 +208,7 @@ bool waitForStartingDesktop()
     static std::atomic<bool> firstPicture{true};
     if (firstPicture.exchange(false)) {
         const QDeadlineTimer deadline(DrawPatienceMs);
-        const unsigned start = decodeStart();
-        while (!xfdesktopActivity() && !deadline.hasExpired() && !decodeStopped(start))
+        while (!xfdesktopActivity() && !deadline.hasExpired())
             QThread::msleep(PollMs);
     }
     const XfceLayout layout = xfceLayout();

@@ -9,8 +9,7 @@ namespace vellicor::platform {
 // flag that stops its decodes (StopFlagScope); the program stops the
 // decodes under way when it quits (stopAllDecodes). A decode notes when it
 // starts (decodeStart) and looks between scans and rows (decodeStopped),
-// giving up as for broken data; a worker's long wait for a desktop looks
-// the same way.
+// giving up as for broken data.
 
 // Where a decode that starts now stands: a later stopAllDecodes stops it.
 unsigned decodeStart();
