@@ -8,6 +8,7 @@
 #include "picturefile.h"
 #include "pngregion.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
@@ -120,10 +121,14 @@ QImage readScaled(const QString &path, QSize size, qint64 budget, QString *error
     // The decoders work in the stored orientation; the turn comes last.
     const QSize storedSize =
         transformation.testFlag(QImageIOHandler::TransformationRotate90) ? size.transposed() : size;
+    // Only a regular file is opened again: a named pipe gives its bytes
+    // once, and a second open would wait for a writer for good.
+    const bool regular = QFileInfo(path).isFile();
     std::optional<QImage> own;
-    if (reader.format() == "jpeg")
+    if (regular && reader.format() == "jpeg")
         own = fromJpeg(path, storedSize, budget, error);
-    else if (reader.format() == "png" && transformation == QImageIOHandler::TransformationNone)
+    else if (regular && reader.format() == "png" &&
+             transformation == QImageIOHandler::TransformationNone)
         own = fromPng(path, storedSize, budget, error);
     if (own)
         return own->isNull() ? QImage() : turned(*own, transformation);
@@ -133,8 +138,10 @@ QImage readScaled(const QString &path, QSize size, qint64 budget, QString *error
     // leaves it empty, and calls the picture read.
     if (browse::dataEndsEarly(path))
         return fail(error, dataEndsEarlyReason());
-    reader.setFileName(path);
-    reader.setAutoTransform(true);
+    if (regular) {
+        reader.setFileName(path);
+        reader.setAutoTransform(true);
+    }
     if (reader.format() == "jpeg" || reader.supportsOption(QImageIOHandler::ScaledSize))
         reader.setScaledSize(storedSize.boundedTo(stored));
     const qint64 bytes = browse::plannedDecodeBytes(reader);
