@@ -190,6 +190,21 @@ std::optional<QString> runX(const QString &program, const QStringList &arguments
 
 } // namespace
 
+// Why xfdesktop cannot be run here on a server with the dummy driver, or
+// nothing.
+QString missingForXfdesktop()
+{
+    QString missing = DummyXServer::missing();
+    for (const char *program : {"xfdesktop", "openbox"}) {
+        if (missing.isEmpty() && !DesktopProcess::installed(QLatin1String(program)))
+            missing = QStringLiteral("%1 is not installed (packages xfdesktop4, openbox)")
+                          .arg(QLatin1String(program));
+    }
+    if (missing.isEmpty() && getuid() != 0)
+        missing = QStringLiteral("Xorg with the dummy driver runs for root only here");
+    return missing;
+}
+
 class TestWallpaperXfce : public QObject {
     Q_OBJECT
 
@@ -525,16 +540,8 @@ private slots:
     // names the crashed one left.
     void xfdesktopComesAndGoes()
     {
-        QString missing = DummyXServer::missing();
-        for (const char *program : {"xfdesktop", "openbox"}) {
-            if (missing.isEmpty() && !DesktopProcess::installed(QLatin1String(program)))
-                missing = QStringLiteral("%1 is not installed (packages xfdesktop4, openbox)")
-                              .arg(QLatin1String(program));
-        }
-        if (!missing.isEmpty())
+        if (const QString missing = missingForXfdesktop(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        if (getuid() != 0)
-            QSKIP("Xorg with the dummy driver runs for root only here");
         DummyXServer server;
         QVERIFY2(server.start(m_dir->path()), qPrintable(server.error()));
         DisplayChange display(server.display());
@@ -590,16 +597,8 @@ private slots:
     // that is not connected keeps them. xfdesktop shows each on its output.
     void picturePerMonitor()
     {
-        QString missing = DummyXServer::missing();
-        for (const char *program : {"xfdesktop", "openbox"}) {
-            if (missing.isEmpty() && !DesktopProcess::installed(QLatin1String(program)))
-                missing = QStringLiteral("%1 is not installed (packages xfdesktop4, openbox)")
-                              .arg(QLatin1String(program));
-        }
-        if (!missing.isEmpty())
+        if (const QString missing = missingForXfdesktop(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        if (getuid() != 0)
-            QSKIP("Xorg with the dummy driver runs for root only here");
         DummyXServer server;
         QVERIFY2(server.start(m_dir->path()), qPrintable(server.error()));
         QVERIFY2(server.xrandr({QStringLiteral("--output"), QStringLiteral("DUMMY1"),
