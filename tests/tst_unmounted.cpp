@@ -44,15 +44,24 @@ QByteArray bmp(QColor colour)
     return bytes;
 }
 
-bool mountDrive(const QString &at, const QByteArray &picture, int count)
+// Mounts a drive holding count pictures at the folder at. As a real drive
+// does, it appears with its pictures already on it: they are written on a
+// tmpfs mounted aside in staging, which is then bound over at in one step.
+bool mountDrive(const QString &staging, const QString &at, const QByteArray &picture, int count)
 {
-    if (::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                "size=64m,mode=0755") != 0)
+    const QByteArray aside = QFile::encodeName(staging);
+    if (!QDir().mkpath(staging) ||
+        ::mount("tmpfs", aside.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64m,mode=0755") !=
+            0)
         return false;
     for (int i = 0; i < count; ++i)
-        vellicor::test::writeFile(at + QStringLiteral("/p%1.bmp").arg(i, 4, 10, QLatin1Char('0')),
-                                  picture);
-    return true;
+        vellicor::test::writeFile(
+            staging + QStringLiteral("/p%1.bmp").arg(i, 4, 10, QLatin1Char('0')), picture);
+    const bool bound =
+        ::mount(aside.constData(), QFile::encodeName(at).constData(), nullptr, MS_BIND, nullptr) == 0;
+    // The drive stays reachable through at alone.
+    ::umount2(aside.constData(), MNT_DETACH);
+    return bound;
 }
 
 // The time the window thread takes to answer a command on its socket, in
@@ -139,7 +148,7 @@ private slots:
         const QString drive = root.filePath(QStringLiteral("drive"));
         QVERIFY(QDir().mkdir(drive));
         const QByteArray target = QFile::encodeName(drive);
-        if (!mountDrive(drive, bmp(Qt::red), Pictures))
+        if (!mountDrive(root.filePath(QStringLiteral("aside1")), drive, bmp(Qt::red), Pictures))
             QSKIP("tmpfs cannot be mounted here");
         const auto unmount = qScopeGuard([&] {
             while (::umount2(target.constData(), MNT_DETACH) == 0) {
@@ -191,7 +200,7 @@ private slots:
               Pictures, slowest, rssBefore, rssAfter);
 
         // Back once the drive is mounted again, with its pictures.
-        QVERIFY(mountDrive(drive, bmp(Qt::green), 3));
+        QVERIFY(mountDrive(root.filePath(QStringLiteral("aside2")), drive, bmp(Qt::green), 3));
         QVERIFY2(waitForColour(qRgb(0, 255, 0), vellicor), "the drive was not taken up again");
 
         vellicor.terminate();
