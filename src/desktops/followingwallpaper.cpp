@@ -76,8 +76,15 @@ void FollowingWallpaperSetter::setNoteHandler(NoteHandler handler)
     m_setter->setNoteHandler(std::move(handler));
 }
 
+void FollowingWallpaperSetter::setLook(const PictureLook &look)
+{
+    WallpaperSetter::setLook(look);
+    m_setter->setLook(look);
+}
+
 void FollowingWallpaperSetter::giveHandlers(WallpaperSetter &setter)
 {
+    setter.setLook(look());
     setter.setRefusalHandler(m_refusalHandler);
     setter.setStatusHandler(m_statusHandler);
     setter.setNoteHandler(m_noteHandler);

@@ -47,6 +47,8 @@ public:
     void setRefusalHandler(RefusalHandler handler) override;
     void setStatusHandler(StatusHandler handler) override;
     void setNoteHandler(NoteHandler handler) override;
+    void setLook(const PictureLook &look) override;
+    QString cannotShow(PictureStyle style) const override { return m_setter->cannotShow(style); }
 
     // The setter in use now, for tests.
     WallpaperSetter &current() { return *m_setter; }

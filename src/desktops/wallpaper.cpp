@@ -118,6 +118,18 @@ WallpaperSetter::Monitors WallpaperSetter::monitors() const
     return m;
 }
 
+QString WallpaperSetter::cannotShow(PictureStyle style) const
+{
+    if (style == PictureStyle::Fill)
+        return {};
+    const std::optional<B> backend = backendNamed(name());
+    const QString desktop = backend && *backend != B::None
+                                ? QLatin1String(describe(*backend).desktop)
+                                : QStringLiteral("This desktop");
+    return QStringLiteral("%1 cannot show pictures as \"%2\" from Vellicor.")
+        .arg(desktop, styleName(style));
+}
+
 QString onePictureForAll(const QString &setterName)
 {
     const std::optional<B> backend = backendNamed(setterName);

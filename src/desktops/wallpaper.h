@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pictures/picturestyle.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -69,6 +71,16 @@ public:
     using NoteHandler = std::function<void(const QString &note)>;
     virtual void setNoteHandler([[maybe_unused]] NoteHandler handler) {}
 
+    // How the pictures set from now on are shown: the style and the colour
+    // of the bands beside them. Kept for look() by default; a setter that
+    // works on a thread of its own passes it on there. The pictures on
+    // screen stay as they are until they are set again.
+    virtual void setLook(const PictureLook &look) { m_look = look; }
+    PictureLook look() const { return m_look; }
+    // Why pictures cannot be shown in style on this desktop, in words for
+    // the user; empty when they can. By default only Fill can.
+    virtual QString cannotShow(PictureStyle style) const;
+
     // A problem known before any picture is tried (the desktop was
     // recognised but its way of setting a wallpaper is missing, or no way is
     // known at all), in words for the user; empty when there is none.
@@ -77,6 +89,7 @@ public:
 
 private:
     QString m_startProblem;
+    PictureLook m_look;
 };
 
 // Does nothing: no way of setting the wallpaper is known on this desktop.

@@ -1,6 +1,6 @@
 #include "x11wallpaper.h"
 
-#include "pictures/coverimage.h"
+#include "pictures/picturestyle.h"
 #include "platform/xcbhandles.h"
 #include "x11monitors.h"
 #include "x11publish.h"
@@ -93,40 +93,51 @@ std::variant<Display, WallpaperOutcome> openDisplay()
     return d;
 }
 
-// The picture scaled to cover each monitor, in the server's pixels; empty,
-// and the reason in *why, when it cannot be decoded. Pictures to be held
-// until a later change own their pixels: a view into a larger decode would
-// hold all of it.
-QList<Placed> render(const QString &path, const QList<QRect> &monitors, const PixelFormat &format,
-                     QString *why, bool held = false)
+// The rectangle around all monitors, where "Span" lays its one picture.
+QRect around(const QList<QRect> &monitors)
 {
-    // Each monitor gets the picture scaled to cover it; monitors of one size
-    // share a copy.
+    QRect all;
+    for (const QRect &m : monitors)
+        all |= m;
+    return all;
+}
+
+// The picture laid on each monitor as look says (or, for "Span", once over
+// the rectangle around them), in the server's pixels; empty, and the reason
+// in *why, when it cannot be decoded. Pictures to be held until a later
+// change own their pixels: a view into a larger decode would hold all of it.
+QList<Placed> render(const QString &path, const QList<QRect> &monitors, const PixelFormat &format,
+                     const PictureLook &look, QString *why, bool held = false)
+{
+    const bool span = look.style == PictureStyle::Span && monitors.size() > 1;
+    const QList<QRect> places = span ? QList<QRect>{around(monitors)} : monitors;
+    // Monitors of one size share a copy.
     QList<QSize> sizes;
-    for (const QRect &m : monitors) {
+    for (const QRect &m : places) {
         if (!sizes.contains(m.size()))
             sizes.append(m.size());
     }
-    QList<QImage> covering = readCoveringEach(path, sizes, why);
-    if (covering.isEmpty())
+    QList<QImage> laid = readStyledEach(path, sizes, look, why);
+    if (laid.isEmpty())
         return {};
-    for (QImage &image : covering) {
+    for (QImage &image : laid) {
         image = x11::toServerPixels(image, format);
         if (held)
             image.detach(); // copies a view's pixels out of what it views
     }
     QList<Placed> pictures;
-    for (const QRect &m : monitors)
-        pictures.append({m.topLeft(), covering.at(sizes.indexOf(m.size()))});
+    for (const QRect &m : places)
+        pictures.append({m.topLeft(), laid.at(sizes.indexOf(m.size()))});
     return pictures;
 }
 
 // Each monitor's picture of paths (taken left to right, then top to bottom,
-// again from the first when there are fewer) scaled to cover it, in drawing
+// again from the first when there are fewer) laid on it as look says
+// ("Span" as "Fill": each monitor has a picture of its own), in drawing
 // order (larger monitors first). A picture that cannot be decoded is added
 // to refused, and its monitors are left out. Pictures to be held until a
 // later change own their pixels.
-QList<Placed> renderEach(const QStringList &paths, const Display &d,
+QList<Placed> renderEach(const QStringList &paths, const Display &d, const PictureLook &look,
                          QList<std::pair<QString, QString>> *refused, bool held = false)
 {
     // The picture of each monitor in drawing order (larger ones first), from
@@ -157,7 +168,7 @@ QList<Placed> renderEach(const QStringList &paths, const Display &d,
                 one.sizes.append(d.monitors[k].size());
         }
         QString why;
-        one.covering = readCoveringEach(path, one.sizes, &why);
+        one.covering = readStyledEach(path, one.sizes, look, &why);
         if (one.covering.isEmpty())
             refused->append({path, why});
         for (QImage &image : one.covering) {
@@ -188,6 +199,9 @@ struct X11PreparedPicture {
     std::optional<FileStamp> stamp;
     QList<QRect> monitors;
     PixelFormat format;
+    // The look asked for last; what was decoded ahead was laid in it.
+    PictureLook look;
+    PictureLook preparedLook;
     QList<Placed> pictures;
 
     // Or a picture per monitor, decoded ahead for the same monitors and
@@ -198,12 +212,12 @@ struct X11PreparedPicture {
     bool fits(const QString &p, const Display &d) const
     {
         return !pictures.isEmpty() && eachPaths.isEmpty() && p == path && d.monitors == monitors &&
-               d.format == format && stamp && FileStamp::of(p) == stamp;
+               d.format == format && look == preparedLook && stamp && FileStamp::of(p) == stamp;
     }
     bool fitsEach(const QStringList &paths, const Display &d) const
     {
         if (pictures.isEmpty() || paths != eachPaths || d.monitors != monitors ||
-            !(d.format == format))
+            !(d.format == format) || !(look == preparedLook))
             return false;
         for (qsizetype i = 0; i < paths.size(); ++i) {
             if (!eachStamps[i] || FileStamp::of(paths[i]) != eachStamps[i])
@@ -225,8 +239,16 @@ X11WallpaperSetter::X11WallpaperSetter(std::shared_ptr<X11PreparedPicture> prepa
           [prepared](const QString &path) { return apply(path, *prepared); },
           [prepared](const QString &path) { prepare(path, *prepared); },
           [prepared](const QStringList &paths) { return applyEach(paths, *prepared); },
-          [prepared](const QStringList &paths) { prepareEach(paths, *prepared); })
+          [prepared](const QStringList &paths) { prepareEach(paths, *prepared); }),
+      m_prepared(std::move(prepared))
 {
+}
+
+void X11WallpaperSetter::setLook(const PictureLook &look)
+{
+    WallpaperSetter::setLook(look);
+    std::lock_guard lock(m_prepared->mutex);
+    m_prepared->look = look;
 }
 
 QString X11WallpaperSetter::name() const
@@ -260,8 +282,10 @@ EachOutcome X11WallpaperSetter::applyEach(const QStringList &paths, X11PreparedP
     }
     Display &d = std::get<Display>(opened);
     QList<Placed> pictures;
+    PictureLook look;
     {
         std::lock_guard lock(prepared.mutex);
+        look = prepared.look;
         if (prepared.fitsEach(paths, d))
             pictures = std::move(prepared.pictures);
         // What was decoded ahead is of no use after this change.
@@ -269,7 +293,7 @@ EachOutcome X11WallpaperSetter::applyEach(const QStringList &paths, X11PreparedP
         prepared.eachPaths.clear();
     }
     if (pictures.isEmpty())
-        pictures = renderEach(paths, d, &each.refused);
+        pictures = renderEach(paths, d, look, &each.refused);
     if (pictures.isEmpty()) {
         each.outcome = WallpaperOutcome::refused(each.refused.value(0).second);
         return each;
@@ -285,20 +309,23 @@ void X11WallpaperSetter::prepare(const QString &path, X11PreparedPicture &prepar
     auto *d = std::get_if<Display>(&opened);
     if (!d)
         return;
+    PictureLook look;
     {
         std::lock_guard lock(prepared.mutex);
         if (prepared.fits(path, *d))
             return;
+        look = prepared.look;
         // One picture at a time is held, never two.
         prepared.pictures.clear();
     }
     // Taken before the decode: a change during it shows as a different stamp.
     const std::optional<FileStamp> stamp = FileStamp::of(path);
     QString why;
-    QList<Placed> pictures = render(path, d->monitors, d->format, &why, true);
+    QList<Placed> pictures = render(path, d->monitors, d->format, look, &why, true);
     if (pictures.isEmpty())
         return; // told when the picture is set
     std::lock_guard lock(prepared.mutex);
+    prepared.preparedLook = look;
     prepared.eachPaths.clear();
     prepared.path = path;
     prepared.stamp = stamp;
@@ -314,15 +341,17 @@ WallpaperOutcome X11WallpaperSetter::apply(const QString &path, X11PreparedPictu
         return *outcome;
     Display &d = std::get<Display>(opened);
     QList<Placed> pictures;
+    PictureLook look;
     {
         std::lock_guard lock(prepared.mutex);
+        look = prepared.look;
         if (prepared.fits(path, d))
             pictures = std::move(prepared.pictures);
         prepared.pictures.clear();
     }
     QString why;
     if (pictures.isEmpty()) {
-        pictures = render(path, d.monitors, d.format, &why);
+        pictures = render(path, d.monitors, d.format, look, &why);
         if (pictures.isEmpty())
             return WallpaperOutcome::refused(why);
     }
@@ -338,10 +367,12 @@ void X11WallpaperSetter::prepareEach(const QStringList &paths, X11PreparedPictur
     auto *d = std::get_if<Display>(&opened);
     if (!d)
         return;
+    PictureLook look;
     {
         std::lock_guard lock(prepared.mutex);
         if (prepared.fitsEach(paths, *d))
             return;
+        look = prepared.look;
         // One set of pictures at a time is held, never two.
         prepared.pictures.clear();
     }
@@ -350,11 +381,12 @@ void X11WallpaperSetter::prepareEach(const QStringList &paths, X11PreparedPictur
     for (const QString &path : paths)
         stamps.append(FileStamp::of(path));
     QList<std::pair<QString, QString>> refused;
-    QList<Placed> pictures = renderEach(paths, *d, &refused, true);
+    QList<Placed> pictures = renderEach(paths, *d, look, &refused, true);
     // A picture that cannot be decoded is told when the change comes.
     if (pictures.isEmpty() || !refused.isEmpty())
         return;
     std::lock_guard lock(prepared.mutex);
+    prepared.preparedLook = look;
     prepared.path.clear();
     prepared.stamp.reset();
     prepared.eachPaths = paths;

@@ -20,8 +20,8 @@ struct X11PreparedPicture;
 // freed. Decoding, scaling and drawing happen on a worker thread, and the
 // picture told by prefetchWallpaper is decoded there ahead of its change,
 // which then only sends it, unless the file or the monitors changed.
-// setWallpapers draws a picture of its own on each monitor, each scaled to
-// cover its monitor; prefetchWallpapers decodes such a set ahead, holding one
+// setWallpapers draws a picture of its own on each monitor, each laid on
+// its monitor in the style asked for; prefetchWallpapers decodes such a set ahead, holding one
 // picture scaled to each monitor, in place of a single picture.
 class X11WallpaperSetter final : public ThreadedWallpaperSetter {
 public:
@@ -29,9 +29,14 @@ public:
 
     QString name() const override;
     Monitors monitors() const override;
+    // Every style is drawn here; "Span" covers the rectangle around all
+    // monitors with one picture, each monitor showing its part.
+    void setLook(const PictureLook &look) override;
+    QString cannotShow(PictureStyle) const override { return {}; }
 
 private:
     explicit X11WallpaperSetter(std::shared_ptr<X11PreparedPicture> prepared);
+    std::shared_ptr<X11PreparedPicture> m_prepared;
     static WallpaperOutcome apply(const QString &path, X11PreparedPicture &prepared);
     static void prepare(const QString &path, X11PreparedPicture &prepared);
     static EachOutcome applyEach(const QStringList &paths, X11PreparedPicture &prepared);

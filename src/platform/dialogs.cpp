@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -106,6 +107,15 @@ QString QtDialogs::input(const QString &prompt, const QString &title, const QStr
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.textValue();
+}
+
+std::optional<QColor> QtDialogs::colour(const QColor &initial, const QString &title)
+{
+    QColorDialog dialog(initial, QApplication::activeWindow());
+    dialog.setWindowTitle(boxTitle(title));
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid())
+        return std::nullopt;
+    return dialog.selectedColor();
 }
 
 } // namespace vellicor::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <optional>
 
@@ -27,6 +28,9 @@ public:
     // A box that nothing waits on: it stays until the user closes it, and
     // the program goes on meanwhile.
     virtual void notice(const QString &text, const QString &title) = 0;
+    // The colour chosen, starting from initial; nothing when the box was
+    // cancelled.
+    virtual std::optional<QColor> colour(const QColor &initial, const QString &title) = 0;
 };
 
 // The title a box shows: its own, or "Vellicor" when it has none.
@@ -41,6 +45,7 @@ public:
     QString input(const QString &prompt, const QString &title,
                   const QString &defaultAnswer) override;
     void notice(const QString &text, const QString &title) override;
+    std::optional<QColor> colour(const QColor &initial, const QString &title) override;
 };
 
 } // namespace vellicor::platform

@@ -11,6 +11,7 @@
 #include "rotation/countdown.h"
 #include "rotation/delay.h"
 #include "rotation/monitors.h"
+#include "rotation/picturelook.h"
 #include "rotation/nextpicture.h"
 #include "rotation/readiness.h"
 #include "rotation/userpick.h"
@@ -457,6 +458,7 @@ void StartRotation(Program &program)
     form1.Dir1->setPath(folder);
     work.settingsLoaded = true;
     LoadPicturePerMonitor(program);
+    LoadPictureLook(program);
     ShowDelaySettings(program);
     startOnShownFolder(program);
 }

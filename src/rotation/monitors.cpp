@@ -2,6 +2,7 @@
 
 #include "base/notices.h"
 #include "base/program.h"
+#include "picturelook.h"
 #include "state/settingsfile.h"
 #include "state/textfile.h"
 #include "ui/form1.h"
@@ -65,6 +66,9 @@ void ShowPicturePerMonitorItem(Program &program)
 
 void SetPicturePerMonitor(Program &program, bool on)
 {
+    // One picture across all monitors and one on each exclude each other.
+    if (on)
+        LeaveSpan(program);
     program.rotation.perMonitor = on;
     program.rotation.shownPositions.clear();
     const QString file = monitorsFile(program.state.DataFolder);

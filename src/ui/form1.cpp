@@ -10,6 +10,7 @@
 #include "rotation/delay.h"
 #include "rotation/engine.h"
 #include "rotation/monitors.h"
+#include "rotation/picturelook.h"
 #include "rotation/userpick.h"
 #include "services/about.h"
 #include "services/autostart.h"
@@ -22,6 +23,7 @@
 #include "imagebox.h"
 #include "label.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -213,8 +215,21 @@ void Form1::createMenus()
     PicturePerMonitor = action(Options, "PicturePerMonitor",
                                QStringLiteral("A Different Picture On Each Monitor"));
     PicturePerMonitor->setCheckable(true);
+    PictureStyleMenu = Options->addMenu(QStringLiteral("Picture Style"));
+    PictureStyleMenu->setObjectName(QStringLiteral("PictureStyleMenu"));
+    auto *styles = new QActionGroup(PictureStyleMenu);
+    for (const platform::PictureStyle style : platform::PictureStyles) {
+        const QString name = platform::styleName(style);
+        QAction *item = action(PictureStyleMenu, qPrintable(QStringLiteral("Style") + name), name);
+        item->setCheckable(true);
+        styles->addAction(item);
+        StyleItems.append(item);
+    }
+    BackgroundColour =
+        action(Options, "BackgroundColour", QStringLiteral("Background Colour\u2026"));
     // A disabled item says why in its tool tip.
     Options->setToolTipsVisible(true);
+    PictureStyleMenu->setToolTipsVisible(true);
 
     Help = bar->addMenu(QStringLiteral("&Help"));
     Help->setObjectName(QStringLiteral("Help"));
@@ -275,6 +290,12 @@ void Form1::connectEvents()
     for (const auto &[item, handler] : items)
         connect(item, &QAction::triggered, this, handler);
     connect(PicturePerMonitor, &QAction::triggered, this, &Form1::PicturePerMonitor_Click);
+    for (qsizetype i = 0; i < StyleItems.size(); ++i) {
+        connect(StyleItems[i], &QAction::triggered, this, [this, i] {
+            rotation::SetPictureStyle(m_program, platform::PictureStyles[i]);
+        });
+    }
+    connect(BackgroundColour, &QAction::triggered, this, &Form1::BackgroundColour_Click);
     // Monitors come and go: the item is brought up to date each time it shows.
     connect(Options, &QMenu::aboutToShow, this, &Form1::Options_Opening);
 }
@@ -365,7 +386,12 @@ void Form1::PicturePerMonitor_Click(bool checked)
 {
     rotation::SetPicturePerMonitor(m_program, checked);
 }
-void Form1::Options_Opening() { rotation::ShowPicturePerMonitorItem(m_program); }
+void Form1::Options_Opening()
+{
+    rotation::ShowPicturePerMonitorItem(m_program);
+    rotation::ShowPictureStyleItems(m_program);
+}
+void Form1::BackgroundColour_Click() { rotation::ChooseBackgroundColour(m_program); }
 void Form1::Website_Click() { services::OpenHomePage(m_program); }
 void Form1::Manual_Click() { services::OpenManual(m_program); }
 void Form1::AboutMyApp_Click() { services::ShowAbout(m_program); }

@@ -94,6 +94,9 @@ public:
     QMenu *Options;
     QAction *Startup;
     QAction *PicturePerMonitor;
+    QMenu *PictureStyleMenu;
+    QList<QAction *> StyleItems; // "Fill" to "Span", in the order of platform::PictureStyles
+    QAction *BackgroundColour;
     QMenu *Help;
     QAction *Website;
     QAction *Manual;
@@ -138,6 +141,7 @@ public slots:
     void Startup_Click();
     void PicturePerMonitor_Click(bool checked);
     void Options_Opening();
+    void BackgroundColour_Click();
     void Website_Click();
     void Manual_Click();
     void AboutMyApp_Click();

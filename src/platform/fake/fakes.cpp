@@ -59,6 +59,19 @@ QString FakeDialogs::input(const QString &prompt, const QString &title, const QS
     return {};
 }
 
+std::optional<QColor> FakeDialogs::colour(const QColor &initial, const QString &title)
+{
+    Box box{true, QString(), Icon::None, Buttons::OkCancel, title, initial.name(), std::nullopt};
+    boxes.append(box);
+    if (onBox)
+        onBox(box);
+    if (colours.empty())
+        return std::nullopt;
+    const QColor chosen = colours.front();
+    colours.pop_front();
+    return chosen;
+}
+
 void FakeTray::add(const QString &t, const QIcon &)
 {
     shown = true;

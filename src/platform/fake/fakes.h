@@ -9,6 +9,7 @@
 #include "platform/tray.h"
 #include "desktops/wallpaper.h"
 
+#include <QMap>
 #include <QList>
 #include <QStringList>
 #include <QUrl>
@@ -35,12 +36,14 @@ public:
                    std::optional<Answer> defaultButton = std::nullopt) override;
     QString input(const QString &prompt, const QString &title, const QString &defaultAnswer) override;
     void notice(const QString &text, const QString &) override { notices.append(text); }
+    std::optional<QColor> colour(const QColor &initial, const QString &title) override;
 
     QStringList notices;            // texts of the boxes nothing waits on
     QList<Box> boxes;               // every box shown, in order
     std::deque<Answer> answers;     // next answers of message boxes; unscripted: the default
                                     // button, else OK, or No
     std::deque<QString> inputs;     // next answers of input boxes; unscripted: cancelled
+    std::deque<QColor> colours;     // next answers of colour boxes; unscripted: cancelled
     std::function<void(const Box &)> onBox; // runs while a box is "open"
 };
 
@@ -55,6 +58,12 @@ public:
     void setRefusalHandler(RefusalHandler handler) override { refusalHandler = std::move(handler); }
     void setStatusHandler(StatusHandler handler) override { statusHandler = std::move(handler); }
     void setNoteHandler(NoteHandler handler) override { noteHandler = std::move(handler); }
+    void setLook(const PictureLook &look) override
+    {
+        WallpaperSetter::setLook(look);
+        looks.append(look);
+    }
+    QString cannotShow(PictureStyle style) const override { return refusedStyles.value(style); }
     // Refuses a picture as a real setter does, from a thread of its own.
     void refuse(const QString &path, const QString &why);
     // Reports whether the desktop took a picture, from a thread of its own.
@@ -67,6 +76,10 @@ public:
     Monitors layout{false, 1, 0, QStringLiteral("This desktop shows one picture on all monitors.")};
     QList<QStringList> setEach;        // each call of setWallpapers
     QList<QStringList> prefetchedEach; // each call of prefetchWallpapers
+    QList<PictureLook> looks; // each call of setLook
+    // The styles this desktop cannot show, each with why; all can unless a
+    // test says otherwise.
+    QMap<PictureStyle, QString> refusedStyles;
     RefusalHandler refusalHandler;
     StatusHandler statusHandler;
     NoteHandler noteHandler;

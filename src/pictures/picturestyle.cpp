@@ -1,0 +1,108 @@
+#include "picturestyle.h"
+
+#include "coverimage.h"
+#include "scaledimage.h"
+
+#include <QBrush>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace vellicor::platform {
+
+namespace {
+
+// The size the picture is decoded at: its own size when centred or tiled,
+// else the largest size a screen shows it at.
+QSize decodeSize(QSize picture, const QList<QSize> &screens, PictureStyle style)
+{
+    if (style == PictureStyle::Center || style == PictureStyle::Tile)
+        return picture;
+    QSize size(1, 1);
+    for (const QSize &screen : screens)
+        size = size.expandedTo(style == PictureStyle::Fit ? picture.scaled(screen, Qt::KeepAspectRatio)
+                                                          : screen);
+    return size;
+}
+
+// The decoded picture laid on one screen.
+QImage lay(const QImage &decoded, QSize screen, const PictureLook &look)
+{
+    if (look.style == PictureStyle::Stretch) {
+        return decoded.size() == screen
+                   ? decoded
+                   : decoded.scaled(screen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QImage laid(screen, QImage::Format_RGB32);
+    laid.fill(look.background);
+    QPainter painter(&laid);
+    if (look.style == PictureStyle::Tile) {
+        painter.fillRect(laid.rect(), QBrush(decoded));
+        return laid;
+    }
+    QImage shown = decoded;
+    if (look.style == PictureStyle::Fit) {
+        const QSize fitted = decoded.size().scaled(screen, Qt::KeepAspectRatio).expandedTo({1, 1});
+        if (fitted != decoded.size())
+            shown = decoded.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    // Centred; a picture larger than the screen loses as much on each side.
+    painter.drawImage(QPoint((screen.width() - shown.width()) / 2,
+                             (screen.height() - shown.height()) / 2),
+                      shown);
+    return laid;
+}
+
+} // namespace
+
+QString styleName(PictureStyle style)
+{
+    switch (style) {
+    case PictureStyle::Fill:
+        return QStringLiteral("Fill");
+    case PictureStyle::Fit:
+        return QStringLiteral("Fit");
+    case PictureStyle::Stretch:
+        return QStringLiteral("Stretch");
+    case PictureStyle::Center:
+        return QStringLiteral("Center");
+    case PictureStyle::Tile:
+        return QStringLiteral("Tile");
+    case PictureStyle::Span:
+        return QStringLiteral("Span");
+    }
+    return QStringLiteral("Fill");
+}
+
+std::optional<PictureStyle> styleNamed(QStringView name)
+{
+    for (const PictureStyle style : PictureStyles) {
+        if (name == styleName(style))
+            return style;
+    }
+    return std::nullopt;
+}
+
+QList<QImage> readStyledEach(const QString &path, const QList<QSize> &screens,
+                             const PictureLook &look, QString *error)
+{
+    if (look.style == PictureStyle::Fill || look.style == PictureStyle::Span)
+        return readCoveringEach(path, screens, error);
+    const QSize picture = shownSize(path, error);
+    if (!picture.isValid() || picture.isEmpty())
+        return {};
+    qint64 budget = 0;
+    for (const QSize &screen : screens)
+        budget = std::max(budget, coverBudgetBytes(screen));
+    QImage decoded = readScaled(path, decodeSize(picture, screens, look.style), budget, error);
+    if (decoded.isNull())
+        return {};
+    decoded = std::move(decoded).convertToFormat(
+        decoded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QList<QImage> images;
+    for (const QSize &screen : screens)
+        images.append(lay(decoded, screen, look));
+    return images;
+}
+
+} // namespace vellicor::platform
