@@ -10,6 +10,8 @@
 #include "support/xobserver.h"
 
 #include <QColor>
+#include <QDBusArgument>
+#include <QDBusVariant>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
@@ -23,6 +25,7 @@
 #include <unistd.h>
 
 using vellicor::platform::FollowingWallpaperSetter;
+using vellicor::platform::PictureStyle;
 using vellicor::platform::ThreadedWallpaperSetter;
 using vellicor::platform::WallpaperBackend;
 using vellicor::platform::WallpaperSetter;
@@ -90,6 +93,21 @@ bool idle(FollowingWallpaperSetter &setter)
 QString workspace(const QString &monitor, int number)
 {
     return QStringLiteral("/backdrop/screen0/monitor%1/workspace%2").arg(monitor).arg(number);
+}
+
+// The four numbers of an rgba property, in 255ths.
+QList<int> rgba(const QVariant &value)
+{
+    QList<int> numbers;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant item;
+        argument >> item;
+        numbers.append(qRound(item.variant().toDouble() * 255));
+    }
+    argument.endArray();
+    return numbers;
 }
 
 QString lastImage(const QString &monitor, int number)
@@ -361,7 +379,8 @@ private slots:
     }
 
     // Every stored picture changes, on any screen, monitor and workspace; no
-    // property is added and the user's picture style stays.
+    // property is added, and a workspace in another style than the one
+    // chosen (Fill, xfdesktop's Zoomed) is given it; its colour stays.
     void updatesEveryExistingOneAndAddsNone()
     {
         QVariantMap before{
@@ -387,6 +406,7 @@ private slots:
             if (it.key().endsWith(u"/last-image"))
                 it.value() = path;
         }
+        expected[workspace(QStringLiteral("HDMI-1"), 0) + QStringLiteral("/image-style")] = 5;
         QVariantMap after = m_bus.backdrop();
         QCOMPARE(after.remove(colour), 1);
         QCOMPARE(after, expected);
@@ -677,10 +697,27 @@ private slots:
         QCOMPARE(log.taken(m_bus), (QStringList{stored[2], stored[0], stored[1]}));
     }
 
-    // A workspace whose style shows no picture gets the style that covers the
-    // screen, and the user hears it once; any other style stays.
-    void styleWithoutPicture()
+    // Each workspace gets xfdesktop's own image-style for the style chosen,
+    // written only where it holds another (none stored is xfdesktop's own
+    // Zoomed); Fit and Center, whose bands show it, a solid colour too. A
+    // workspace whose style showed no picture is told of once.
+    void writesChosenStyle_data()
     {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("imageStyle");
+        QTest::addColumn<bool>("banded");
+        QTest::newRow("Fill") << int(PictureStyle::Fill) << 5 << false;
+        QTest::newRow("Fit") << int(PictureStyle::Fit) << 4 << true;
+        QTest::newRow("Stretch") << int(PictureStyle::Stretch) << 3 << false;
+        QTest::newRow("Center") << int(PictureStyle::Center) << 1 << true;
+        QTest::newRow("Tile") << int(PictureStyle::Tile) << 2 << false;
+        QTest::newRow("Span") << int(PictureStyle::Span) << 6 << false;
+    }
+    void writesChosenStyle()
+    {
+        QFETCH(int, style);
+        QFETCH(int, imageStyle);
+        QFETCH(bool, banded);
         const QString none = workspace(QStringLiteral("HDMI-1"), 0);
         const QString centred = workspace(QStringLiteral("HDMI-1"), 1);
         const QString unstyled = workspace(QStringLiteral("HDMI-1"), 2);
@@ -690,23 +727,41 @@ private slots:
         QVERIFY(m_bus.set(centred + QStringLiteral("/image-style"), 1));
 
         XfceWallpaperSetter setter;
+        setter.setLook({PictureStyle(style), qRgb(51, 102, 255)});
         QStringList notes;
         std::mutex mutex;
         setter.setNoteHandler([&](const QString &note) {
             std::lock_guard lock(mutex);
             notes.append(note);
         });
+        SetPropertyLog log;
+        QVERIFY(log.start(m_bus.address()));
         for (const char *name : {"a.jpg", "b.jpg"}) {
             setter.setWallpaper(picture(QLatin1String(name)));
             QVERIFY(setter.waitForIdle(std::chrono::milliseconds(4 * Patience)));
         }
         const QVariantMap after = m_bus.backdrop();
-        QCOMPARE(after.value(none + QStringLiteral("/image-style")), QVariant(5));
-        QCOMPARE(after.value(centred + QStringLiteral("/image-style")), QVariant(1));
-        QVERIFY(!after.contains(unstyled + QStringLiteral("/image-style")));
+        for (const QString &w : {none, centred, unstyled}) {
+            const QVariant held = after.value(w + QStringLiteral("/image-style"));
+            // Nothing is written where xfdesktop's own style is the one chosen.
+            if (w == unstyled && imageStyle == 5)
+                QVERIFY(!held.isValid());
+            else
+                QCOMPARE(held, QVariant(imageStyle));
+            QCOMPARE(after.contains(w + QStringLiteral("/rgba1")), banded);
+            if (banded) {
+                QCOMPARE(after.value(w + QStringLiteral("/color-style")), QVariant(0));
+                QCOMPARE(rgba(after.value(w + QStringLiteral("/rgba1"))), (QList<int>{51, 102, 255, 255}));
+            }
+        }
+        // The second picture wrote its pictures and nothing of the style.
+        const QStringList taken = log.taken(m_bus);
+        QCOMPARE(taken.filter(QStringLiteral("/last-image")).size(), 6);
+        const int restyled = 3 - int(imageStyle == 1) - int(imageStyle == 5);
+        QCOMPARE(taken.size() - 6, restyled + (banded ? 6 : 0));
         std::lock_guard lock(mutex);
         QCOMPARE(notes.size(), 1);
-        QVERIFY2(notes[0].startsWith(u"XFCE showed no wallpaper picture") && notes[0].contains(u"Zoomed"),
+        QVERIFY2(notes[0].startsWith(u"XFCE showed no wallpaper picture") && notes[0].contains(u"\"None\""),
                  qPrintable(notes[0]));
     }
 

@@ -131,7 +131,8 @@ void LatestPictureWorker::run()
 QString coverStyleNote(const QString &desktop, const QString &before, const QString &after)
 {
     return QStringLiteral("%1 showed no wallpaper picture: its picture style was \"%2\". Vellicor "
-                          "set it to \"%3\", which covers the screen with the picture.")
+                          "set it to \"%3\", so that the picture shows in the style chosen in "
+                          "Vellicor.")
         .arg(desktop, before, after);
 }
 

@@ -105,9 +105,29 @@ struct EachOutcome {
 };
 
 // The note for the user when a backend replaced a desktop's picture style
-// that showed no picture with one that covers the screen, as Vellicor's own
-// X11 wallpaper does: "GNOME showed no wallpaper picture: ...".
+// that showed no picture with the one chosen in Vellicor: "GNOME showed no
+// wallpaper picture: ...".
 QString coverStyleNote(const QString &desktop, const QString &before, const QString &after);
+
+// The look asked for last, shared by a setter on the window thread and the
+// work it hands to its worker's thread.
+class SharedLook {
+public:
+    void set(const PictureLook &look)
+    {
+        std::lock_guard lock(m_mutex);
+        m_look = look;
+    }
+    PictureLook get() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_look;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    PictureLook m_look;
+};
 
 // A wallpaper setter whose work runs on a LatestPictureWorker: setWallpaper
 // returns at once, and the newest picture wins. The handlers are called on

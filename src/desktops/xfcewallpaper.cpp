@@ -2,6 +2,7 @@
 
 #include "procinfo.h"
 #include "xfcemonitors.h"
+#include "xfcestyle.h"
 #include "xfdesktopscreen.h"
 
 #include <QDBusConnection>
@@ -36,10 +37,6 @@ const QString Interface = QStringLiteral("org.xfce.Xfconf");
 const QString Channel = QStringLiteral("xfce4-desktop");
 // Includes D-Bus starting xfconfd for the first call.
 constexpr int CallTimeoutMs = 10000;
-// xfdesktop's image styles: "None" draws no picture; "Zoomed" covers the
-// monitor, cropped, like the plain X11 wallpaper of this program.
-constexpr int ImageStyleNone = 0;
-constexpr int ImageStyleZoomed = 5;
 
 const QString Failed = QStringLiteral("The wallpaper could not be set on XFCE: ");
 // How long xfdesktop takes, after it starts, to show the picture it found.
@@ -328,9 +325,19 @@ QString monitorOf(const QString &property)
 
 } // namespace
 
-XfceWallpaperSetter::XfceWallpaperSetter()
-    : ThreadedWallpaperSetter(&XfceWallpaperSetter::apply, {}, &XfceWallpaperSetter::applyEach)
+XfceWallpaperSetter::XfceWallpaperSetter() : XfceWallpaperSetter(std::make_shared<SharedLook>()) {}
+
+XfceWallpaperSetter::XfceWallpaperSetter(std::shared_ptr<SharedLook> look)
+    : ThreadedWallpaperSetter([look](const QString &path) { return apply(path, look->get()); }, {},
+                              [look](const QStringList &paths) { return applyEach(paths, look->get()); }),
+      m_look(std::move(look))
 {
+}
+
+void XfceWallpaperSetter::setLook(const PictureLook &look)
+{
+    WallpaperSetter::setLook(look);
+    m_look->set(look);
 }
 
 QString XfceWallpaperSetter::name() const { return QStringLiteral("xfce"); }
@@ -351,7 +358,7 @@ WallpaperSetter::Monitors XfceWallpaperSetter::monitors() const
     return m;
 }
 
-EachOutcome XfceWallpaperSetter::applyEach(const QStringList &paths)
+EachOutcome XfceWallpaperSetter::applyEach(const QStringList &paths, const PictureLook &look)
 {
     EachOutcome each;
     if (!QDBusConnection::sessionBus().isConnected()) {
@@ -363,7 +370,7 @@ EachOutcome XfceWallpaperSetter::applyEach(const QStringList &paths)
     const XfceLayout layout = xfceLayout();
     const QList<int> order = inReadingOrder(layout);
     if (order.isEmpty()) {
-        each.outcome = apply(paths.first()); // one picture for all
+        each.outcome = apply(paths.first(), look); // one picture for all
         return each;
     }
     const bool desktopRuns = waitForStartingDesktop();
@@ -402,13 +409,14 @@ EachOutcome XfceWallpaperSetter::applyEach(const QStringList &paths)
             continue;
         written = setProperty(property, file, &problem) || written;
     }
-    bool zoomed = false;
-    for (const auto &[property, file] : std::as_const(wanted)) {
-        const QString style = workspaceOf(property) + QStringLiteral("/image-style");
-        const QVariant held = existing->value(style);
-        if (held.isValid() && held.toInt() == ImageStyleNone)
-            zoomed = setProperty(style, ImageStyleZoomed, &problem) || zoomed;
-    }
+    QStringList workspaces;
+    for (const auto &[property, file] : std::as_const(wanted))
+        workspaces.append(workspaceOf(property));
+    const bool zoomed = writeXfceLook(*existing, workspaces, look,
+                                      [&problem](const QString &property, const QVariant &value) {
+                                          return setProperty(property, value, &problem);
+                                      })
+                            .noneReplaced;
     each.outcome = WallpaperOutcome::set();
     if (!problem.isEmpty())
         each.outcome = WallpaperOutcome::failed(problem);
@@ -423,7 +431,7 @@ EachOutcome XfceWallpaperSetter::applyEach(const QStringList &paths)
     }
     if (zoomed) {
         each.outcome.note = coverStyleNote(QStringLiteral("XFCE"), QStringLiteral("None"),
-                                           QStringLiteral("Zoomed"));
+                                           xfceImageStyleName(look.style));
     }
     return each;
 }
@@ -439,7 +447,7 @@ bool XfceWallpaperSetter::canWork()
     return activatable.isValid() && activatable.value().contains(Service);
 }
 
-WallpaperOutcome XfceWallpaperSetter::apply(const QString &path)
+WallpaperOutcome XfceWallpaperSetter::apply(const QString &path, const PictureLook &look)
 {
     if (!QDBusConnection::sessionBus().isConnected()) {
         return WallpaperOutcome::failed(
@@ -481,16 +489,16 @@ WallpaperOutcome XfceWallpaperSetter::apply(const QString &path)
             continue;
         written = setProperty(property, file, &problem) || written;
     }
-    // A workspace whose style draws no picture gets the one that covers the
-    // screen; any other style the user chose stays. A workspace without a
-    // style has xfdesktop's own, which is zoomed.
-    bool zoomed = false;
-    for (const QString &property : std::as_const(properties)) {
-        const QString style = workspaceOf(property) + QStringLiteral("/image-style");
-        const QVariant held = existing->value(style);
-        if (held.isValid() && held.toInt() == ImageStyleNone)
-            zoomed = setProperty(style, ImageStyleZoomed, &problem) || zoomed;
-    }
+    // Each workspace shows the picture in the style chosen; one whose style
+    // drew no picture is told of.
+    QStringList workspaces;
+    for (const QString &property : std::as_const(properties))
+        workspaces.append(workspaceOf(property));
+    const bool zoomed = writeXfceLook(*existing, workspaces, look,
+                                      [&problem](const QString &property, const QVariant &value) {
+                                          return setProperty(property, value, &problem);
+                                      })
+                            .noneReplaced;
 
     WallpaperOutcome outcome = WallpaperOutcome::set();
     if (!problem.isEmpty())
@@ -502,7 +510,8 @@ WallpaperOutcome XfceWallpaperSetter::apply(const QString &path)
                               : WallpaperOutcome::failed(Failed + NotRunning);
     }
     if (zoomed)
-        outcome.note = coverStyleNote(QStringLiteral("XFCE"), QStringLiteral("None"), QStringLiteral("Zoomed"));
+        outcome.note = coverStyleNote(QStringLiteral("XFCE"), QStringLiteral("None"),
+                                      xfceImageStyleName(look.style));
     return outcome;
 }
 

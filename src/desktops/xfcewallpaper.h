@@ -3,6 +3,8 @@
 #include "wallpaper.h"
 #include "wallpaperworker.h"
 
+#include <memory>
+
 namespace vellicor::platform {
 
 // XFCE: xfdesktop draws the picture named by the last-image properties of
@@ -10,8 +12,9 @@ namespace vellicor::platform {
 // /backdrop/screen0/monitor<NAME>/workspace<N>/last-image. Every last-image
 // under /backdrop that does not hold the picture yet is set, one after
 // another. Where there is none yet (xfdesktop has never stored one), one is
-// made for each monitor and workspace, named as xfdesktop names them. A
-// workspace whose image-style draws no picture (None) is set to Zoomed. The
+// made for each monitor and workspace, named as xfdesktop names them. Each
+// of those workspaces gets the image-style of the picture style chosen (see
+// xfcestyle.h), and the user is told once where it drew no picture (None). The
 // properties are written to the xfconf service (xfconfd, started by D-Bus on
 // demand) over the session bus, so that no command line ever carries the
 // path, and read back. A picture is written once the xfdesktop of this
@@ -32,9 +35,17 @@ public:
     // can be started there.
     static bool canWork();
 
+    // Every style is xfdesktop's own image-style; Fit's and Center's bands
+    // take the colour.
+    void setLook(const PictureLook &look) override;
+    QString cannotShow(PictureStyle) const override { return {}; }
+
 private:
-    static WallpaperOutcome apply(const QString &path);
-    static EachOutcome applyEach(const QStringList &paths);
+    explicit XfceWallpaperSetter(std::shared_ptr<SharedLook> look);
+    static WallpaperOutcome apply(const QString &path, const PictureLook &look);
+    static EachOutcome applyEach(const QStringList &paths, const PictureLook &look);
+
+    std::shared_ptr<SharedLook> m_look;
 };
 
 } // namespace vellicor::platform

@@ -77,8 +77,10 @@ void LoadPictureLook(Program &program)
 {
     const PictureLook look = readPictureLook(program.state.DataFolder);
     program.services.wallpaper.setLook(look);
-    if (look.style == PictureStyle::Span)
+    if (look.style == PictureStyle::Span && program.rotation.perMonitor) {
         program.rotation.perMonitor = false;
+        ShowPicturePerMonitorItem(program);
+    }
     ShowPictureStyleItems(program);
 }
 
@@ -100,6 +102,8 @@ void ShowPictureStyleItems(Program &program)
 void SetPictureStyle(Program &program, PictureStyle style)
 {
     PictureLook look = program.services.wallpaper.look();
+    if (look.style == style)
+        return;
     look.style = style;
     if (style == PictureStyle::Span && program.rotation.perMonitor)
         SetPicturePerMonitor(program, false);
