@@ -137,6 +137,15 @@ private slots:
         s.pass.following = made;
         s.random.script = {4, 4, 4, 4, 4, 4, 4, 4}; // another draw would differ
         QCOMPARE(s.take(3), ahead);
+
+        // Made ahead for one monitor, then taken for three: the picture that
+        // ended the last pass is not set twice in the change, and keeps its
+        // turn in the new pass.
+        s.pass.order = s.names;
+        s.pass.next = 4;
+        s.pass.following = QStringList{"p4.jpg", "p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg"};
+        QCOMPARE(s.take(3), (std::vector<int>{4, 0, 1}));
+        QCOMPARE(s.take(3), (std::vector<int>{4, 2, 3}));
     }
 
     // The file holds the fingerprint, the turns taken and the names; a name
