@@ -923,6 +923,27 @@ private slots:
         QCOMPARE(f.fakes.tray.notes.size(), 1);
         QVERIFY(f.fakes.tray.notes.first().contains(u"The disk is full"));
         QCOMPARE(f.data("WallPaperIndex.txt"), QByteArray(" 2 \r\n")); // untouched
+
+        // In random order the pass lives on in memory too: each pass shows
+        // every picture once, and the user hears of it once.
+        textfile::failWritesForTests(0);
+        ProgramFixture r;
+        for (const char *p : {"a.jpg", "b.jpg", "c.jpg"})
+            r.addPicture(p);
+        r.setSettings("1", "2", "0");
+        r.start();
+        const QByteArray stored = r.data("RandomPass.txt");
+        textfile::failWritesForTests(ENOSPC);
+        tick(r, 5);
+        QCOMPARE(r.data("RandomPass.txt"), stored);
+        const QStringList shown = r.wallpapers();
+        for (qsizetype at = 0; at < shown.size(); at += 3) {
+            QStringList pass = shown.mid(at, 3);
+            pass.sort();
+            QCOMPARE(pass, (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+        }
+        QCOMPARE(r.fakes.tray.notes.size(), 2);
+        QVERIFY(r.fakes.tray.notes.first().contains(u"cannot save its random order"));
     }
 
     // Settings saved by other editors still name the user's folder and delay.
