@@ -94,7 +94,7 @@ private slots:
             }
         }
         if (allowed > 2)
-            QVERIFY(passes.toList().count(passes.first()) < passes.size());
+            QVERIFY(passes.count(passes.first()) < passes.size());
     }
 
     // A picture that cannot be set at its turn loses that turn only: the pass

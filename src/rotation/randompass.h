@@ -54,12 +54,12 @@ using PassUsable = std::function<bool(int position)>;
 // The next n different pictures of the pass (list positions), in the order
 // of their turns: excluded names and unusable pictures use up their turn
 // unshown. When the pass ends a new one is made (pass.following when there
-// is one), whose first pictures are none of the last 2n - 1 of the pass
-// ending while the list allows: no picture comes twice in one change, nor
-// in two changes in a row. Each position is judged at most once; fewer than n come back when
-// the list holds fewer usable pictures, or once stopped() says so. The pass
-// must have been made for list. made, when given, receives a pass made on
-// the way.
+// is one), as shuffledPass makes it after the pictures just shown: no
+// picture comes twice in one change, nor in two changes in a row, while the
+// list allows. Each position is judged at most once; fewer than n come back
+// when the list holds fewer usable pictures, or once stopped() says so. The
+// pass must have been made for list. made, when given, receives a pass made
+// on the way.
 std::vector<int> takeFromPass(RandomPass &pass, int n, const PassList &list,
                               const PassUsable &usable, platform::Random &random,
                               const std::function<bool()> &stopped = {},
