@@ -182,6 +182,7 @@ private slots:
     void pictureOnEachMonitor();
     void nextPassesOverExcludedPictures();
     void pictureMovedAwayAndBackIsShownAgain();
+    void randomPassGoesOnAfterARestart();
     void xfceLastImageFollowsRotation();
 };
 
@@ -674,6 +675,38 @@ void TestEndToEnd::pictureMovedAwayAndBackIsShownAgain()
                  .join(sep));
     const QString stopped = stop(vellicor);
     QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+}
+
+// Random order goes on with its pass after a restart: three starts in a
+// row show the three pictures, each once, in the order of the pass that the
+// data folder keeps.
+void TestEndToEnd::randomPassGoesOnAfterARestart()
+{
+    writeSettings("0");
+    vellicor::test::writeFile(dataFile(QStringLiteral("WallPaperTimer.txt")),
+                              "30\r\n" + folder().toUtf8() + "\r\n30\r\n1\r\n"); // 30 minutes
+    vellicor::test::writeFile(dataFile(QStringLiteral("order.txt")), "0\r\n");
+    QStringList shown;
+    QStringList order;
+    for (int run = 1; run <= 3; ++run) {
+        Recording recording(m_x, dataFile(QStringLiteral("WallPaperIndex.txt")));
+        QProcess &vellicor = startVellicor();
+        recording.follow(vellicor);
+        QVERIFY(recording.until([&] { return !recording.wallpapers.isEmpty(); }, StartPatience));
+        const QString stopped = stop(vellicor);
+        QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+        shown += recording.wallpapers;
+        // The fingerprint, the turns taken, the three names, and the end.
+        const QStringList lines =
+            QString::fromUtf8(vellicor::test::readFile(dataFile(QStringLiteral("RandomPass.txt"))))
+                .split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[1], QString::number(run));
+        if (run == 1)
+            order = lines.mid(2, 3);
+        QCOMPARE(lines.mid(2, 3), order);
+    }
+    QCOMPARE(shown, order);
 }
 
 // Under XFCE the wallpaper is xfdesktop's last-image setting: on the real

@@ -48,87 +48,51 @@ class TestMonitors : public QObject {
     Q_OBJECT
 
 private slots:
-    // The pictures of one change: which positions, and what is stored.
+    // The pictures of one change in list order: which positions, and what
+    // is stored.
     void choice_data()
     {
-        QTest::addColumn<bool>("inOrder");
         QTest::addColumn<int>("count");
         QTest::addColumn<QList<int>>("excluded");
         QTest::addColumn<QList<int>>("unusable");
-        QTest::addColumn<QList<int>>("recent");
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("monitors");
-        QTest::addColumn<QList<int>>("draws"); // indexes into what is left to draw from
         QTest::addColumn<QList<int>>("chosen");
         QTest::addColumn<int>("stored");
 
         const QList<int> none;
-        QTest::newRow("list, one monitor")
-            << true << 4 << none << none << none << 0 << 1 << none << QList<int>{0} << 1;
-        QTest::newRow("list, two from the stored position")
-            << true << 4 << none << none << none << 1 << 2 << none << QList<int>{1, 2} << 3;
-        QTest::newRow("list, three wrapping at the end")
-            << true << 4 << none << none << none << 3 << 3 << none << QList<int>{3, 0, 1} << 2;
-        QTest::newRow("list, the last two")
-            << true << 4 << none << none << none << 2 << 2 << none << QList<int>{2, 3} << 4;
-        QTest::newRow("list, a stored position past the end starts again")
-            << true << 4 << none << none << none << 4 << 2 << none << QList<int>{0, 1} << 2;
-        QTest::newRow("list, fewer pictures than monitors")
-            << true << 2 << none << none << none << 1 << 3 << none << QList<int>{1, 0} << 1;
-        QTest::newRow("list, exclusions passed over")
-            << true << 5 << QList<int>{1, 2} << none << none << 0 << 2 << none << QList<int>{0, 3}
-            << 4;
-        QTest::newRow("list, an unusable picture passed over")
-            << true << 4 << none << QList<int>{2} << none << 1 << 2 << none << QList<int>{1, 3}
-            << 4;
-        QTest::newRow("list, all excluded")
-            << true << 3 << QList<int>{0, 1, 2} << none << none << 0 << 2 << none << none << 0;
-        QTest::newRow("random, one monitor") << false << 4 << none << none << QList<int>{1} << 1
-                                             << 1 << QList<int>{2} << QList<int>{3} << 3;
-        QTest::newRow("random, two, none of those just shown")
-            << false << 5 << none << none << QList<int>{0, 1} << 0 << 2 << QList<int>{0, 0}
-            << QList<int>{2, 3} << 2;
-        QTest::newRow("random, three, the just shown only to make up the number")
-            << false << 4 << none << none << QList<int>{0, 1, 2} << 0 << 3 << QList<int>{0, 1, 0}
-            << QList<int>{3, 1, 0} << 3;
-        QTest::newRow("random, fewer pictures than monitors")
-            << false << 2 << none << none << none << 0 << 3 << QList<int>{1, 0} << QList<int>{1, 0}
-            << 1;
-        QTest::newRow("random, exclusions never drawn")
-            << false << 4 << QList<int>{1} << none << none << 0 << 3 << QList<int>{0, 0, 0}
-            << QList<int>{0, 2, 3} << 0;
-        QTest::newRow("random, an unusable picture drawn again")
-            << false << 4 << none << QList<int>{2} << QList<int>{} << 0 << 2 << QList<int>{2, 1, 0}
-            << QList<int>{1, 0} << 1;
+        QTest::newRow("one monitor") << 4 << none << none << 0 << 1 << QList<int>{0} << 1;
+        QTest::newRow("two from the stored position")
+            << 4 << none << none << 1 << 2 << QList<int>{1, 2} << 3;
+        QTest::newRow("three wrapping at the end")
+            << 4 << none << none << 3 << 3 << QList<int>{3, 0, 1} << 2;
+        QTest::newRow("the last two") << 4 << none << none << 2 << 2 << QList<int>{2, 3} << 4;
+        QTest::newRow("a stored position past the end starts again")
+            << 4 << none << none << 4 << 2 << QList<int>{0, 1} << 2;
+        QTest::newRow("fewer pictures than monitors")
+            << 2 << none << none << 1 << 3 << QList<int>{1, 0} << 1;
+        QTest::newRow("exclusions passed over")
+            << 5 << QList<int>{1, 2} << none << 0 << 2 << QList<int>{0, 3} << 4;
+        QTest::newRow("an unusable picture passed over")
+            << 4 << none << QList<int>{2} << 1 << 2 << QList<int>{1, 3} << 4;
+        QTest::newRow("all excluded") << 3 << QList<int>{0, 1, 2} << none << 0 << 2 << none << 0;
     }
     void choice()
     {
-        QFETCH(bool, inOrder);
         QFETCH(int, count);
         QFETCH(QList<int>, excluded);
         QFETCH(QList<int>, unusable);
-        QFETCH(QList<int>, recent);
         QFETCH(int, start);
         QFETCH(int, monitors);
-        QFETCH(QList<int>, draws);
         std::vector<bool> mask(size_t(count), true);
-        std::vector<int> allowed;
-        for (int p = 0; p < count; ++p) {
+        for (int p = 0; p < count; ++p)
             mask[size_t(p)] = !excluded.contains(p);
-            if (mask[size_t(p)])
-                allowed.push_back(p);
-        }
         QList<int> asked;
         const rotation::UsableAt usable = [&](int p) {
             asked.append(p);
             return !unusable.contains(p);
         };
-        platform::fake::FakeRandom random;
-        random.script.assign(draws.begin(), draws.end());
-        const rotation::PictureSet set =
-            inOrder ? rotation::listedPictureSet(mask, start, monitors, usable)
-                    : rotation::randomPictureSet(allowed, {recent.begin(), recent.end()}, monitors,
-                                                 random, usable);
+        const rotation::PictureSet set = rotation::listedPictureSet(mask, start, monitors, usable);
         QTEST(QList<int>(set.positions.begin(), set.positions.end()), "chosen");
         QTEST(set.stored, "stored");
         // Each picture is looked at once, and an excluded one never.
@@ -273,27 +237,31 @@ private slots:
         QCOMPARE(f.wallpapers().size(), 2);
     }
 
-    // Stored on, three monitors in random order: each change sets three
-    // different pictures, none of the three just shown.
-    void randomOrderAvoidsThoseJustShown()
+    // Stored on, three monitors in random order: the start and each click on
+    // the change-now button set three different pictures, none of the three
+    // just shown, taken from a shuffled pass: every picture comes once before
+    // any comes again.
+    void randomOrderShowsEachPictureOncePerPass()
     {
         ProgramFixture f;
-        for (const char *p : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg"})
-            f.addPicture(p);
+        const QStringList names{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg"};
+        for (const QString &name : names)
+            f.addPicture(name);
         f.setSettings("1", "2", "0");
         f.setData("monitors.txt", "1\r\n");
         f.fakes.wallpaper.layout = Monitors{true, 3, 0, {}};
-        ui::Form1 &form1 = f.start();
+        ui::Form1 &form1 = f.startShown();
         QVERIFY(form1.PicturePerMonitor->isChecked());
-        for (int i = 0; i < 4; ++i)
-            rotation::Timer1_Timer(*f.program);
+        for (int i = 0; i < 13; ++i)
+            QTest::mouseClick(form1.Command3, Qt::LeftButton);
         const QList<QStringList> changes = eachSet(f);
-        QCOMPARE(changes.size(), 5);
-        // Each draw was made ahead, and the setter told of it.
+        QCOMPARE(changes.size(), 14);
+        // Each change told the setter ahead of time the pictures the next set.
         const QList<QStringList> ahead = prefetchedEach(f);
         QCOMPARE(ahead.size(), changes.size());
         for (qsizetype i = 1; i < changes.size(); ++i)
             QCOMPARE(ahead[i - 1], changes[i]);
+        QStringList shown;
         for (qsizetype i = 0; i < changes.size(); ++i) {
             const QSet<QString> now(changes[i].begin(), changes[i].end());
             QCOMPARE(now.size(), 3);
@@ -301,7 +269,16 @@ private slots:
                 const QSet<QString> before(changes[i - 1].begin(), changes[i - 1].end());
                 QVERIFY2(!now.intersects(before), qPrintable(changes[i].join(u' ')));
             }
+            shown += changes[i];
         }
+        QSet<QStringList> orders;
+        for (qsizetype at = 0; at < shown.size(); at += names.size()) {
+            QStringList pass = shown.mid(at, names.size());
+            orders.insert(pass);
+            pass.sort();
+            QCOMPARE(pass, names);
+        }
+        QVERIFY(orders.size() > 1);
         QVERIFY(f.wallpapers().isEmpty());
     }
 

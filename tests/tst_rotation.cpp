@@ -1,4 +1,5 @@
 #include "app/shell.h"
+#include "browse/preview.h"
 #include "rotation/delay.h"
 #include "rotation/engine.h"
 #include "state/textfile.h"
@@ -808,6 +809,48 @@ private slots:
         QCOMPARE(QSet<QString>(selected.cbegin(), selected.cend()), QSet<QString>{"p17.jpg"});
     }
 
+    // Random order is a shuffled pass: six changes show all six pictures, in
+    // an order that differs from pass to pass, never one twice in a row. A
+    // restart goes on with the pass stored in the data folder; a picture
+    // added makes a new pass, over all seven.
+    void randomOrderShowsEachPictureOncePerPass()
+    {
+        ProgramFixture f;
+        const QStringList names{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"};
+        for (const QString &name : names)
+            f.addPicture(name);
+        f.setSettings("1", "2", "0");
+        f.start();
+        tick(f, 2);
+        const QList<QByteArray> stored = f.data("RandomPass.txt").split('\n');
+        QCOMPARE(stored.size(), 2 + names.size() + 1);
+        QCOMPARE(stored[1], QByteArray("3\r"));
+        ShutDown(*f.program);
+        f.program = std::make_unique<Program>(f.fakes.services());
+        f.start();
+        QCOMPARE(f.data("RandomPass.txt").split('\n').mid(2), stored.mid(2)); // the same pass
+        tick(f, 6 * int(names.size()) - 4);
+        const QStringList shown = f.wallpapers();
+        QCOMPARE(shown.size(), 6 * names.size());
+        QSet<QStringList> orders;
+        for (qsizetype at = 0; at < shown.size(); at += names.size()) {
+            QStringList pass = shown.mid(at, names.size());
+            orders.insert(pass);
+            pass.sort();
+            QCOMPARE(pass, names);
+        }
+        QVERIFY(orders.size() > 1);
+        for (qsizetype i = 1; i < shown.size(); ++i)
+            QVERIFY(shown[i] != shown[i - 1]);
+
+        f.addPicture("g.jpg");
+        browse::RefreshFileList(*f.program);
+        QStringList next = tick(f, int(names.size()) + 1);
+        QVERIFY(next.first() != shown.last());
+        next.sort();
+        QCOMPARE(next, names + QStringList{"g.jpg"});
+    }
+
     // An exclude list that exists but cannot be read is the user's: it stays,
     // nothing is skipped, and the user hears of it once.
     void unreadableExcludeListIsKept()
@@ -880,6 +923,27 @@ private slots:
         QCOMPARE(f.fakes.tray.notes.size(), 1);
         QVERIFY(f.fakes.tray.notes.first().contains(u"The disk is full"));
         QCOMPARE(f.data("WallPaperIndex.txt"), QByteArray(" 2 \r\n")); // untouched
+
+        // In random order the pass lives on in memory too: each pass shows
+        // every picture once, and the user hears of it once.
+        textfile::failWritesForTests(0);
+        ProgramFixture r;
+        for (const char *p : {"a.jpg", "b.jpg", "c.jpg"})
+            r.addPicture(p);
+        r.setSettings("1", "2", "0");
+        r.start();
+        const QByteArray stored = r.data("RandomPass.txt");
+        textfile::failWritesForTests(ENOSPC);
+        tick(r, 5);
+        QCOMPARE(r.data("RandomPass.txt"), stored);
+        const QStringList shown = r.wallpapers();
+        for (qsizetype at = 0; at < shown.size(); at += 3) {
+            QStringList pass = shown.mid(at, 3);
+            pass.sort();
+            QCOMPARE(pass, (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+        }
+        QCOMPARE(r.fakes.tray.notes.size(), 2);
+        QVERIFY(r.fakes.tray.notes.first().contains(u"cannot save its random order"));
     }
 
     // Settings saved by other editors still name the user's folder and delay.

@@ -43,20 +43,4 @@ std::vector<int> allowedPositions(const QString &folder, const QStringList &name
     return allowed;
 }
 
-int drawAllowedPosition(int last, const std::vector<int> &allowed, platform::Random &random)
-{
-    const int n = int(allowed.size());
-    if (n == 0)
-        return last;
-    if (n == 1)
-        return allowed.front();
-    const auto at = std::lower_bound(allowed.cbegin(), allowed.cend(), last);
-    if (at == allowed.cend() || *at != last)
-        return allowed[size_t(random.uniform(0, n - 1))];
-    // Draw among the others and step over the last one: one draw, uniform.
-    const int skip = int(at - allowed.cbegin());
-    const int d = random.uniform(0, n - 2);
-    return allowed[size_t(d >= skip ? d + 1 : d)];
-}
-
 } // namespace vellicor::rotation

@@ -24,9 +24,4 @@ int drawOtherPosition(int last, int count, platform::Random &random);
 std::vector<int> allowedPositions(const QString &folder, const QStringList &names,
                                   const QStringList &excludeLines);
 
-// A random position among allowed that differs from last, drawn once from the
-// generator; the only allowed position when there is one, and last when none
-// is allowed.
-int drawAllowedPosition(int last, const std::vector<int> &allowed, platform::Random &random);
-
 } // namespace vellicor::rotation

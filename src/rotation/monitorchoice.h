@@ -3,10 +3,6 @@
 #include <functional>
 #include <vector>
 
-namespace vellicor::platform {
-class Random;
-}
-
 namespace vellicor::rotation {
 
 // The pictures of one change with a picture per monitor: list positions in
@@ -28,12 +24,5 @@ using UsableAt = std::function<bool(int position)>;
 // start when read).
 PictureSet listedPictureSet(const std::vector<bool> &allowed, int start, int n,
                             const UsableAt &usable);
-
-// Random order: n different usable positions drawn among allowed (all of them
-// when there are fewer), none of recent (the pictures just shown) while the
-// others are enough; more of recent are taken only to make up the number.
-// The stored position is the first one drawn.
-PictureSet randomPictureSet(const std::vector<int> &allowed, const std::vector<int> &recent, int n,
-                            platform::Random &random, const UsableAt &usable);
 
 } // namespace vellicor::rotation

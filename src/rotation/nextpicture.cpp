@@ -7,6 +7,7 @@
 #include "desktops/wallpaper.h"
 #include "rotation/choice.h"
 #include "rotation/monitorchoice.h"
+#include "rotation/randomorder.h"
 #include "rotation/readiness.h"
 #include "state/settingsfile.h"
 #include "state/textfile.h"
@@ -178,8 +179,8 @@ private:
     bool m_emptied = false;
 };
 
-// In random order the pictures just shown are left out: those of the last
-// change with a picture per monitor, else the stored one.
+// A new random pass does not start with the pictures just shown: those of
+// the last change with a picture per monitor, else the stored one.
 std::vector<int> recentPositions(const RotationWork &work, int stored)
 {
     return work.shownPositions.empty() ? std::vector<int>{stored} : work.shownPositions;
@@ -246,9 +247,12 @@ void PrefetchNextPicture(Program &program)
     allowedPictures(program);
     int p = readIndex(program);
     if (state.WallpaperOrder == 0) {
-        const int last = p;
-        p = drawAllowedPosition(last, work.allowed, program.services.random);
-        work.drawnAhead = RotationWork::DrawnAhead{last, work.allowed, p};
+        // The next of the random pass; that it can be read is left to the change.
+        const std::vector<int> ahead = PeekRandomPictures(program, 1, recentPositions(work, p));
+        if (!ahead.empty())
+            program.services.wallpaper.prefetchWallpaper(
+                browse::joinPath(form1.Dir1->path(), form1.File1->item(ahead.front())));
+        return;
     }
     if (p < 0 || p > count - 1)
         p = 0;
@@ -278,34 +282,30 @@ std::optional<int> ChooseNextPicture(Program &program, int &p)
         // or from the first when the list holds only one.
         p = count > 1 ? 1 : 0;
     } else if (state.WallpaperOrder == 0) {
-        const auto &ahead = work.drawnAhead;
-        if (ahead && ahead->last == p && ahead->allowed == work.allowed)
-            p = ahead->position;
-        else
-            p = drawAllowedPosition(p, work.allowed, program.services.random);
+        // The next picture of the random pass that can be set.
+        Pass pass(program);
+        const std::vector<int> taken = TakeRandomPictures(
+            program, 1, recentPositions(work, p),
+            [&](int q) {
+                return pass.usable(browse::joinPath(form1.Dir1->path(), form1.File1->item(q)));
+            },
+            [&pass] { return pass.emptied(); });
+        if (taken.empty() || pass.emptied())
+            return std::nullopt;
+        p = taken.front();
+        return p;
     }
-    work.drawnAhead.reset();
     if (p > count - 1)
         p = 0;
     state.ManualPick = 0;
     Pass pass(program);
-    // What this pass found unusable is left out of this pass only.
-    std::vector<bool> skipped(size_t(count), false);
-    std::vector<int> left = work.allowed;
     for (int step = 0; step < count && !pass.emptied(); ++step) {
         const int q = (p + step) % count;
-        if (!work.allowedMask[size_t(q)] || skipped[size_t(q)])
+        if (!work.allowedMask[size_t(q)])
             continue;
         if (pass.usable(browse::joinPath(form1.Dir1->path(), form1.File1->item(q)))) {
             p = q;
             return q;
-        }
-        skipped[size_t(q)] = true;
-        left.erase(std::remove(left.begin(), left.end(), q), left.end());
-        // In random order the next try is another draw among what is left.
-        if (state.WallpaperOrder == 0 && !left.empty()) {
-            p = drawAllowedPosition(q, left, program.services.random);
-            step = -1;
         }
     }
     return std::nullopt;
@@ -324,9 +324,7 @@ void PrefetchEachMonitor(Program &program, const platform::WallpaperSetter::Moni
     if (program.state.WallpaperOrder == 1) {
         set = listedPictureSet(work.allowedMask, start, monitors.count, any);
     } else {
-        const std::vector<int> recent = recentPositions(work, start);
-        set = randomPictureSet(work.allowed, recent, monitors.count, program.services.random, any);
-        work.drawnAheadSet = RotationWork::DrawnAheadSet{recent, work.allowed, set.positions};
+        set.positions = PeekRandomPictures(program, monitors.count, recentPositions(work, start));
     }
     if (set.positions.empty())
         return;
@@ -352,7 +350,6 @@ std::optional<int> SetPictureOnEachMonitor(Program &program,
     if (state.ManualPick == 1)
         start = count > 1 ? 1 : 0;
     state.ManualPick = 0;
-    work.drawnAhead.reset();
     Pass pass(program);
     const QString folder = form1.Dir1->path();
     const UsableAt usableAt = [&](int q) {
@@ -362,20 +359,11 @@ std::optional<int> SetPictureOnEachMonitor(Program &program,
     if (state.WallpaperOrder == 1) {
         set = listedPictureSet(work.allowedMask, start, monitors.count, usableAt);
     } else {
-        const std::vector<int> recent = recentPositions(work, start);
-        // The draw made ahead, while it still stands and each of it can be set.
-        const auto &ahead = work.drawnAheadSet;
-        if (ahead && ahead->recent == recent && ahead->allowed == work.allowed &&
-            int(ahead->positions.size()) == std::min(monitors.count, int(work.allowed.size())) &&
-            std::all_of(ahead->positions.cbegin(), ahead->positions.cend(), usableAt)) {
-            set.positions = ahead->positions;
-            set.stored = set.positions.front();
-        } else {
-            set = randomPictureSet(work.allowed, recent, monitors.count, program.services.random,
-                                   usableAt);
-        }
+        // The next pictures of the random pass; the primary monitor's is stored.
+        set.positions = TakeRandomPictures(program, monitors.count, recentPositions(work, start),
+                                           usableAt, [&pass] { return pass.emptied(); });
+        set.stored = set.positions.empty() ? 0 : set.positions.front();
     }
-    work.drawnAheadSet.reset();
     if (set.positions.empty() || pass.emptied())
         return std::nullopt;
     QStringList paths;

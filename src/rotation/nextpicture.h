@@ -21,7 +21,8 @@ namespace vellicor::rotation {
 std::optional<int> ChooseNextPicture(Program &program, int &p);
 
 // Sets a picture on each monitor: in list order the next entries from the
-// stored position, at random different ones, passing over what
+// stored position, in random order the next ones of the random pass (all
+// different), passing over what
 // ChooseNextPicture passes over; a folder with fewer pictures than monitors
 // shows them again from the first. Stores the position for the next change
 // and returns the list position of the primary monitor's picture; nullopt,
@@ -32,8 +33,8 @@ std::optional<int> SetPictureOnEachMonitor(Program &program,
 
 // Tells the wallpaper setter the pictures per monitor the next due change
 // will most likely set, so it can decode them while the countdown runs: in
-// list order the next entries; in random order the next draw, made now and
-// kept for that change. Whether they can be read is left to the change.
+// list order the next entries; in random order the next ones of the random
+// pass. Whether they can be read is left to the change.
 void PrefetchEachMonitor(Program &program, const platform::WallpaperSetter::Monitors &monitors);
 
 // The position after current in list order (the first after the last, or
@@ -44,8 +45,8 @@ std::optional<int> NextListedPicture(Program &program, int current);
 
 // Tells the wallpaper setter the picture the next due change will most
 // likely set, so it can be decoded while the countdown runs: the next allowed
-// one in list order; in random order the next draw, made now and kept for
-// that change. The header probe is left to the change itself.
+// one in list order; in random order the next of the random pass. The header
+// probe is left to the change itself.
 void PrefetchNextPicture(Program &program);
 
 // Stores the rotation position; while the file cannot be written it is kept

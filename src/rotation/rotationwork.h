@@ -2,8 +2,10 @@
 
 #include "rotation/endchecks.h"
 #include "rotation/excludelist.h"
+#include "rotation/randompass.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,28 +26,19 @@ struct RotationWork {
     QString allowedFolder;
     bool allowedKnown = false;
 
-    // In random order, the draw for the next change, made early so the
-    // picture can be decoded ahead; used when the change starts from the same
-    // position among the same allowed ones, so the generator's sequence of
-    // pictures stays what it would have been.
-    struct DrawnAhead {
-        int last = 0;
-        std::vector<int> allowed;
-        int position = 0;
-    };
-    std::optional<DrawnAhead> drawnAhead;
-    // The same with a picture per monitor: the pictures drawn for the next
-    // change, from the pictures just shown and the allowed ones.
-    struct DrawnAheadSet {
-        std::vector<int> recent;
-        std::vector<int> allowed;
-        std::vector<int> positions;
-    };
-    std::optional<DrawnAheadSet> drawnAheadSet;
+    // Random order's shuffled pass over the folder, and what it is matched
+    // with: the fingerprint of the folder and its names, and each name's
+    // position, for the list of generation passListGeneration in passFolder.
+    RandomPass randomPass;
+    QByteArray passFingerprint;
+    QHash<QString, int> passPositions;
+    quint64 passListGeneration = 0;
+    QString passFolder;
+    bool passListKnown = false;
 
     // A different picture on each monitor: the option as stored, and what
     // the last change set with it (list positions, and each monitor's path
-    // with the primary monitor's place), for the next random draw and a
+    // with the primary monitor's place), for a new random pass and a
     // double-click.
     bool perMonitor = false;
     std::vector<int> shownPositions;

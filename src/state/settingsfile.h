@@ -56,6 +56,7 @@ inline constexpr auto WallPaperIndex = "WallPaperIndex.txt";
 inline constexpr auto Exclude = "Exclude.txt";
 inline constexpr auto Monitors = "monitors.txt"; // 1: a different picture on each monitor
 inline constexpr auto PictureStyle = "PictureStyle.txt"; // the style's name, the band colour
+inline constexpr auto RandomPass = "RandomPass.txt"; // random order's pass over the folder
 
 // The data file of that name inside the data folder: folder, "/", name.
 QString dataFile(const QString &dataFolder, const QString &name);
