@@ -426,23 +426,8 @@ private slots:
     // that a change while it loads its first picture crashes it.
     void xfdesktopAtLogIn()
     {
-        // Known fault, open: about one log-in in thirty of this test, with
-        // other tests running beside it, still ends with xfdesktop crashed
-        // under the heap checks (and with this process slowed by the
-        // sanitizer, xfdesktop stores its own picture over the hidden
-        // workspaces after the wait took it for settled). Run it by hand
-        // with VELLICOR_XFDESKTOP_LOGINS=1 while the waits are mended.
-        if (qEnvironmentVariableIsEmpty("VELLICOR_XFDESKTOP_LOGINS"))
-            QSKIP("known fault: xfdesktop at log-in still crashes now and then");
-        QString missing = DummyXServer::missing();
-        for (const char *program : {"xfdesktop", "openbox"}) {
-            if (missing.isEmpty() && !DesktopProcess::installed(QLatin1String(program)))
-                missing = QStringLiteral("%1 is not installed (packages xfdesktop4, openbox)").arg(QLatin1String(program));
-        }
-        if (!missing.isEmpty())
+        if (const QString missing = missingForXfdesktop(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        if (getuid() != 0)
-            QSKIP("Xorg with the dummy driver runs for root only here");
         DummyXServer server;
         QVERIFY2(server.start(m_dir->path()), qPrintable(server.error()));
         for (const char *monitor : {"LEFT", "RIGHT"}) {
@@ -476,8 +461,11 @@ private slots:
             {true, true, 200},   {false, false, 500}, {true, false, 300}, {false, true, 500},
             {true, true, 400},   {false, true, 800},
         };
-        for (int run = 0; run < 10; ++run) {
-            const auto [vellicorFirst, fresh, gapMs] = starts[run];
+        // VELLICOR_XFDESKTOP_LOGINS=30 goes through the table three times,
+        // for a trial on a loaded machine.
+        const int logIns = std::max(int(std::size(starts)), qEnvironmentVariableIntValue("VELLICOR_XFDESKTOP_LOGINS"));
+        for (int run = 0; run < logIns; ++run) {
+            const auto [vellicorFirst, fresh, gapMs] = starts[run % std::size(starts)];
             if (fresh) {
                 const QString settings = m_dir->filePath(QStringLiteral("config%1").arg(run));
                 QVERIFY2(m_bus.useSettingsFolders(settings, m_dir->filePath(QStringLiteral("system"))),
