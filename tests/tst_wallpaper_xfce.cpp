@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtTest>
 
@@ -418,8 +419,9 @@ private slots:
     // At log-in xfdesktop starts about when Vellicor sets the picture, on
     // two outputs whose RandR monitors have names of their own, with four
     // workspaces: ten starts, on fresh settings and on stored ones, with
-    // xfdesktop started a little after the picture is set or a little
-    // before (while it still loads its first picture). Each time xfdesktop
+    // xfdesktop started a little after the picture is set (while Vellicor
+    // writes it) or before (while xfdesktop reads its settings, stores its
+    // own on fresh ones, or loads its first picture). Each time xfdesktop
     // keeps running and shows the picture on both outputs, and the
     // properties that hold it are exactly those xfdesktop reads: the ones it
     // gives a style of its own. xfdesktop runs under glibc's heap checks, so
@@ -457,15 +459,19 @@ private slots:
             int gapMs; // between the first and the second
         };
         const Start starts[] = {
-            {true, true, 0},     {false, true, 200}, {true, false, 100}, {false, true, 350},
-            {true, true, 200},   {false, false, 500}, {true, false, 300}, {false, true, 500},
-            {true, true, 400},   {false, true, 800},
+            {true, true, 0},    {false, true, 1500}, {true, false, 50},  {false, true, 350},
+            {true, false, 150}, {false, true, 1000}, {true, true, 200},  {false, false, 500},
+            {true, false, 300}, {false, true, 2500},
         };
         // VELLICOR_XFDESKTOP_LOGINS=30 goes through the table three times,
         // for a trial on a loaded machine.
         const int logIns = std::max(int(std::size(starts)), qEnvironmentVariableIntValue("VELLICOR_XFDESKTOP_LOGINS"));
         for (int run = 0; run < logIns; ++run) {
             const auto [vellicorFirst, fresh, gapMs] = starts[run % std::size(starts)];
+            const auto tell = qScopeGuard([run] {
+                if (QTest::currentTestFailed())
+                    qWarning("log-in %d failed", run);
+            });
             if (fresh) {
                 const QString settings = m_dir->filePath(QStringLiteral("config%1").arg(run));
                 QVERIFY2(m_bus.useSettingsFolders(settings, m_dir->filePath(QStringLiteral("system"))),
