@@ -16,9 +16,11 @@
 #include <QSet>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <csignal>
 #include <pwd.h>
 #include <unistd.h>
@@ -285,6 +287,27 @@ private slots:
     }
 
     void cleanupTestCase() { m_bus.stop(); }
+
+    // At log-in the first picture of a run waits for xfdesktop to appear,
+    // once it is written. Vellicor quitting meanwhile (the setter going,
+    // which waits for its worker) ends that wait at once, and xfconf keeps
+    // the picture. Runs first: only the first picture waits so.
+    void quitWhileFirstPictureWaits()
+    {
+        const QString path = picture(QStringLiteral("first.png"));
+        auto setter = std::make_unique<XfceWallpaperSetter>();
+        setter->setWallpaper(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!workspacesWith(m_bus.backdrop(), QStringLiteral("last-image"), path).isEmpty(),
+                                 Patience);
+        std::atomic<bool> gone{false};
+        std::thread quit([&] {
+            setter.reset();
+            gone = true;
+        });
+        // Well within the half minute it waits for xfdesktop otherwise.
+        QTRY_VERIFY_WITH_TIMEOUT(gone, Patience);
+        quit.join();
+    }
 
     // Where xfdesktop has stored no picture yet, one property per monitor and
     // workspace, named as xfdesktop names them: after the monitor's output

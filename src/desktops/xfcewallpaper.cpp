@@ -1,5 +1,6 @@
 #include "xfcewallpaper.h"
 
+#include "pictures/decodestop.h"
 #include "procinfo.h"
 #include "xfcemonitors.h"
 #include "xfdesktopscreen.h"
@@ -247,13 +248,15 @@ const QString NotRunning = QStringLiteral(
 // After pictures were written: xfdesktop has drawn them. At log-in the
 // session starts xfdesktop about when Vellicor starts, often a little later:
 // the first picture of a run waits for it to appear, rather than telling the
-// user that it is not running. The outcome otherwise.
+// user that it is not running. A quit, or the worker going, ends that wait:
+// the picture is written already, and nothing more is. The outcome otherwise.
 WallpaperOutcome waitUntilShown(const XfceLayout &layout)
 {
     static std::atomic<bool> firstPicture{true};
     if (firstPicture.exchange(false)) {
         const QDeadlineTimer deadline(DrawPatienceMs);
-        while (xfdesktops().isEmpty() && !deadline.hasExpired())
+        const unsigned start = decodeStart();
+        while (xfdesktops().isEmpty() && !deadline.hasExpired() && !decodeStopped(start))
             QThread::msleep(PollMs);
     }
     switch (waitForXfdesktop(layout)) {
