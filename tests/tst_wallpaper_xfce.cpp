@@ -2,6 +2,7 @@
 // the monitors and workspaces of the X server in DISPLAY.
 
 #include "desktops/followingwallpaper.h"
+#include "desktops/procinfo.h"
 #include "desktops/xfcewallpaper.h"
 #include "support/desktopprocess.h"
 #include "support/dummyxserver.h"
@@ -547,6 +548,20 @@ private slots:
             QVERIFY2(xfdesktop.isRunning(),
                      qPrintable(QStringLiteral("run %1: %2").arg(run).arg(xfdesktop.output())));
         }
+    }
+
+    // xfdesktop counts as loading while it has a picture open: the files a
+    // process has open are seen, by the names they were opened under.
+    void openFilesOfAProcess()
+    {
+        const QString path = picture(QStringLiteral("open picture ü.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QStringList open = vellicor::platform::proc::openFiles(QCoreApplication::applicationPid());
+        QVERIFY2(open.contains(QFileInfo(path).canonicalFilePath()), qPrintable(open.join(u'\n')));
+        file.close();
+        QVERIFY(!vellicor::platform::proc::openFiles(QCoreApplication::applicationPid())
+                     .contains(QFileInfo(path).canonicalFilePath()));
     }
 
     // Without xfdesktop, xfconf takes the picture but nothing shows it: the
