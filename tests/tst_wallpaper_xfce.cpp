@@ -298,8 +298,8 @@ private slots:
         const QString path = picture(QStringLiteral("first.png"));
         auto setter = std::make_unique<XfceWallpaperSetter>();
         setter->setWallpaper(path);
-        QTRY_VERIFY_WITH_TIMEOUT(!workspacesWith(m_bus.backdrop(), QStringLiteral("last-image"), path).isEmpty(),
-                                 Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !workspacesWith(m_bus.backdrop(), QStringLiteral("last-image"), path).isEmpty(), Patience);
         std::atomic<bool> gone{false};
         std::thread quit([&] {
             setter.reset();
@@ -489,7 +489,8 @@ private slots:
         };
         // VELLICOR_XFDESKTOP_LOGINS=30 goes through the table three times,
         // for a trial on a loaded machine.
-        const int logIns = std::max(int(std::size(starts)), qEnvironmentVariableIntValue("VELLICOR_XFDESKTOP_LOGINS"));
+        const int logIns = std::max(int(std::size(starts)),
+                                    qEnvironmentVariableIntValue("VELLICOR_XFDESKTOP_LOGINS"));
         for (int run = 0; run < logIns; ++run) {
             const auto [vellicorFirst, fresh, gapMs] = starts[run % std::size(starts)];
             const auto tell = qScopeGuard([run] {
@@ -557,7 +558,8 @@ private slots:
         const QString path = picture(QStringLiteral("open picture ü.png"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        const QStringList open = vellicor::platform::proc::openFiles(QCoreApplication::applicationPid());
+        const QStringList open =
+            vellicor::platform::proc::openFiles(QCoreApplication::applicationPid());
         QVERIFY2(open.contains(QFileInfo(path).canonicalFilePath()), qPrintable(open.join(u'\n')));
         file.close();
         QVERIFY(!vellicor::platform::proc::openFiles(QCoreApplication::applicationPid())

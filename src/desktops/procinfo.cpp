@@ -171,7 +171,8 @@ QStringList openFiles(qint64 pid)
 {
     QStringList files;
     const QString folder = QStringLiteral("%1/%2/fd").arg(ProcRoot).arg(pid);
-    for (const QString &fd : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QString &fd :
+         QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         const QString target = QFile::symLinkTarget(folder + u'/' + fd);
         if (target.startsWith(u'/'))
             files.append(target);

@@ -172,8 +172,8 @@ bool showsSettings(const XfdesktopScreen::Drawn &drawn, const QVariantMap &backd
                 return false;
             if (workspace == shown) {
                 wanted.append(image.toString());
-                spanning = spanning ||
-                           backdrop.value(key + QStringLiteral("/image-style")).toInt() == ImageStyleSpanning;
+                const int style = backdrop.value(key + QStringLiteral("/image-style")).toInt();
+                spanning = spanning || style == ImageStyleSpanning;
             }
         }
     }
