@@ -2,6 +2,7 @@
 // the monitors and workspaces of the X server in DISPLAY.
 
 #include "desktops/followingwallpaper.h"
+#include "desktops/procinfo.h"
 #include "desktops/xfcewallpaper.h"
 #include "support/desktopprocess.h"
 #include "support/dummyxserver.h"
@@ -14,12 +15,15 @@
 #include <QDBusVariant>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <csignal>
 #include <pwd.h>
 #include <unistd.h>
@@ -303,6 +307,27 @@ private slots:
 
     void cleanupTestCase() { m_bus.stop(); }
 
+    // At log-in the first picture of a run waits for xfdesktop to appear,
+    // once it is written. Vellicor quitting meanwhile (the setter going,
+    // which waits for its worker) ends that wait at once, and xfconf keeps
+    // the picture. Runs first: only the first picture waits so.
+    void quitWhileFirstPictureWaits()
+    {
+        const QString path = picture(QStringLiteral("first.png"));
+        auto setter = std::make_unique<XfceWallpaperSetter>();
+        setter->setWallpaper(path);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !workspacesWith(m_bus.backdrop(), QStringLiteral("last-image"), path).isEmpty(), Patience);
+        std::atomic<bool> gone{false};
+        std::thread quit([&] {
+            setter.reset();
+            gone = true;
+        });
+        // Well within the half minute it waits for xfdesktop otherwise.
+        QTRY_VERIFY_WITH_TIMEOUT(gone, Patience);
+        quit.join();
+    }
+
     // Where xfdesktop has stored no picture yet, one property per monitor and
     // workspace, named as xfdesktop names them: after the monitor's output
     // (OUTPUT below), whatever the RandR monitor is called; a monitor
@@ -438,31 +463,17 @@ private slots:
     // At log-in xfdesktop starts about when Vellicor sets the picture, on
     // two outputs whose RandR monitors have names of their own, with four
     // workspaces: ten starts, on fresh settings and on stored ones, with
-    // xfdesktop started a little after the picture is set or a little
-    // before (while it still loads its first picture). Each time xfdesktop
+    // xfdesktop started a little after the picture is set (while Vellicor
+    // writes it) or before (while xfdesktop reads its settings, stores its
+    // own on fresh ones, or loads its first picture). Each time xfdesktop
     // keeps running and shows the picture on both outputs, and the
     // properties that hold it are exactly those xfdesktop reads: the ones it
     // gives a style of its own. xfdesktop runs under glibc's heap checks, so
     // that a change while it loads its first picture crashes it.
     void xfdesktopAtLogIn()
     {
-        // Known fault, open: about one log-in in thirty of this test, with
-        // other tests running beside it, still ends with xfdesktop crashed
-        // under the heap checks (and with this process slowed by the
-        // sanitizer, xfdesktop stores its own picture over the hidden
-        // workspaces after the wait took it for settled). Run it by hand
-        // with VELLICOR_XFDESKTOP_LOGINS=1 while the waits are mended.
-        if (qEnvironmentVariableIsEmpty("VELLICOR_XFDESKTOP_LOGINS"))
-            QSKIP("known fault: xfdesktop at log-in still crashes now and then");
-        QString missing = DummyXServer::missing();
-        for (const char *program : {"xfdesktop", "openbox"}) {
-            if (missing.isEmpty() && !DesktopProcess::installed(QLatin1String(program)))
-                missing = QStringLiteral("%1 is not installed (packages xfdesktop4, openbox)").arg(QLatin1String(program));
-        }
-        if (!missing.isEmpty())
+        if (const QString missing = missingForXfdesktop(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        if (getuid() != 0)
-            QSKIP("Xorg with the dummy driver runs for root only here");
         DummyXServer server;
         QVERIFY2(server.start(m_dir->path()), qPrintable(server.error()));
         for (const char *monitor : {"LEFT", "RIGHT"}) {
@@ -492,12 +503,20 @@ private slots:
             int gapMs; // between the first and the second
         };
         const Start starts[] = {
-            {true, true, 0},     {false, true, 200}, {true, false, 100}, {false, true, 350},
-            {true, true, 200},   {false, false, 500}, {true, false, 300}, {false, true, 500},
-            {true, true, 400},   {false, true, 800},
+            {true, true, 0},    {false, true, 1500}, {true, false, 50},  {false, true, 350},
+            {true, false, 150}, {false, true, 1000}, {true, true, 200},  {false, false, 500},
+            {true, false, 300}, {false, true, 2500},
         };
-        for (int run = 0; run < 10; ++run) {
-            const auto [vellicorFirst, fresh, gapMs] = starts[run];
+        // VELLICOR_XFDESKTOP_LOGINS=30 goes through the table three times,
+        // for a trial on a loaded machine.
+        const int logIns = std::max(int(std::size(starts)),
+                                    qEnvironmentVariableIntValue("VELLICOR_XFDESKTOP_LOGINS"));
+        for (int run = 0; run < logIns; ++run) {
+            const auto [vellicorFirst, fresh, gapMs] = starts[run % std::size(starts)];
+            const auto tell = qScopeGuard([run] {
+                if (QTest::currentTestFailed())
+                    qWarning("log-in %d failed", run);
+            });
             if (fresh) {
                 const QString settings = m_dir->filePath(QStringLiteral("config%1").arg(run));
                 QVERIFY2(m_bus.useSettingsFolders(settings, m_dir->filePath(QStringLiteral("system"))),
@@ -550,6 +569,21 @@ private slots:
             QVERIFY2(xfdesktop.isRunning(),
                      qPrintable(QStringLiteral("run %1: %2").arg(run).arg(xfdesktop.output())));
         }
+    }
+
+    // xfdesktop counts as loading while it has a picture open: the files a
+    // process has open are seen, by the names they were opened under.
+    void openFilesOfAProcess()
+    {
+        const QString path = picture(QStringLiteral("open picture ü.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QStringList open =
+            vellicor::platform::proc::openFiles(QCoreApplication::applicationPid());
+        QVERIFY2(open.contains(QFileInfo(path).canonicalFilePath()), qPrintable(open.join(u'\n')));
+        file.close();
+        QVERIFY(!vellicor::platform::proc::openFiles(QCoreApplication::applicationPid())
+                     .contains(QFileInfo(path).canonicalFilePath()));
     }
 
     // Without xfdesktop, xfconf takes the picture but nothing shows it: the

@@ -167,6 +167,19 @@ std::optional<qulonglong> bytesRead(qint64 pid)
     return std::nullopt;
 }
 
+QStringList openFiles(qint64 pid)
+{
+    QStringList files;
+    const QString folder = QStringLiteral("%1/%2/fd").arg(ProcRoot).arg(pid);
+    for (const QString &fd :
+         QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(folder + u'/' + fd);
+        if (target.startsWith(u'/'))
+            files.append(target);
+    }
+    return files;
+}
+
 QList<qint64> ownProcessesNamed(const QByteArray &wanted)
 {
     QList<qint64> found;

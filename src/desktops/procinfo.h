@@ -47,6 +47,10 @@ std::optional<QByteArray> environmentValue(qint64 pid, const QByteArray &variabl
 // ("rchar"); nullopt when it cannot be told.
 std::optional<qulonglong> bytesRead(qint64 pid);
 
+// The files the process has open now, by the names they were opened under
+// (as far as the kernel still knows them); empty when it cannot be told.
+QStringList openFiles(qint64 pid);
+
 // The running processes of this user with that program name.
 QList<qint64> ownProcessesNamed(const QByteArray &name);
 

@@ -88,31 +88,38 @@ QString xfceImageStyleName(PictureStyle style)
     return QStringLiteral("Zoomed");
 }
 
-XfceLookWritten writeXfceLook(const QVariantMap &backdrop, const QStringList &workspaces,
-                              const PictureLook &look, const SetXfceProperty &set)
+XfceLookChanges xfceLookChanges(const QVariantMap &backdrop, const QStringList &workspaces,
+                                const PictureLook &look)
 {
-    XfceLookWritten written;
+    XfceLookChanges changes;
     const int style = xfceImageStyle(look.style);
     const bool banded = look.style == PictureStyle::Fit || look.style == PictureStyle::Center;
     const QColor colour(look.background);
     const QList<double> rgba{colour.redF(), colour.greenF(), colour.blueF(), 1.0};
     for (const QString &workspace : workspaces) {
+        const qsizetype before = changes.values.size();
         const QString styleKey = workspace + QStringLiteral("/image-style");
         const QVariant held = backdrop.value(styleKey);
         const int heldStyle = held.isValid() ? held.toInt() : ImageStyleZoomed;
-        if (heldStyle != style && set(styleKey, style) && heldStyle == ImageStyleNone)
-            written.noneReplaced = true;
-        if (!banded)
-            continue;
-        const QString colourStyleKey = workspace + QStringLiteral("/color-style");
-        const QVariant heldColourStyle = backdrop.value(colourStyleKey);
-        if (!heldColourStyle.isValid() || heldColourStyle.toInt() != ColorStyleSolid)
-            set(colourStyleKey, ColorStyleSolid);
-        const QString colourKey = workspace + QStringLiteral("/rgba1");
-        if (!sameColour(backdrop.value(colourKey), rgba))
-            set(colourKey, QVariantList{rgba[0], rgba[1], rgba[2], rgba[3]});
+        if (heldStyle != style)
+            changes.values.append({styleKey, style});
+        if (banded) {
+            const QString colourStyleKey = workspace + QStringLiteral("/color-style");
+            const QVariant heldColourStyle = backdrop.value(colourStyleKey);
+            if (!heldColourStyle.isValid() || heldColourStyle.toInt() != ColorStyleSolid)
+                changes.values.append({colourStyleKey, ColorStyleSolid});
+            const QString colourKey = workspace + QStringLiteral("/rgba1");
+            if (!sameColour(backdrop.value(colourKey), rgba))
+                changes.values.append({colourKey, QVariantList{rgba[0], rgba[1], rgba[2], rgba[3]}});
+        }
+        if (changes.values.size() > before) {
+            if (heldStyle == ImageStyleNone)
+                changes.noneReplaced = true;
+            else
+                changes.redraws = true;
+        }
     }
-    return written;
+    return changes;
 }
 
 } // namespace vellicor::platform

@@ -2,12 +2,13 @@
 
 #include "pictures/picturestyle.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
-#include <functional>
+#include <utility>
 
 namespace vellicor::platform {
 
@@ -18,19 +19,18 @@ int xfceImageStyle(PictureStyle style);
 // Its name as XFCE's settings show it: "Zoomed".
 QString xfceImageStyleName(PictureStyle style);
 
-// Sets one xfconf property; false, and the first refusal kept, when it fails.
-using SetXfceProperty = std::function<bool(const QString &property, const QVariant &value)>;
-
-// What writing a look changed.
-struct XfceLookWritten {
+// What a look asks of the workspaces, in the order to write it.
+struct XfceLookChanges {
+    QList<std::pair<QString, QVariant>> values;
     bool noneReplaced = false; // a workspace's style was None, which shows no picture
+    bool redraws = false;      // a workspace that shows a picture draws it anew
 };
 
-// Writes the look into each workspace ("/backdrop/screen0/monitorX/workspaceN")
+// The look for each workspace ("/backdrop/screen0/monitorX/workspaceN")
 // where backdrop (as read before) holds something else: its image-style,
 // where none is stored counting as xfdesktop's own Zoomed; for Fit and
 // Center, whose bands show it, a solid colour-style and the colour as rgba1.
-XfceLookWritten writeXfceLook(const QVariantMap &backdrop, const QStringList &workspaces,
-                              const PictureLook &look, const SetXfceProperty &set);
+XfceLookChanges xfceLookChanges(const QVariantMap &backdrop, const QStringList &workspaces,
+                                const PictureLook &look);
 
 } // namespace vellicor::platform

@@ -1,5 +1,6 @@
 #include "xfcewallpaper.h"
 
+#include "pictures/decodestop.h"
 #include "procinfo.h"
 #include "xfcemonitors.h"
 #include "xfcestyle.h"
@@ -11,8 +12,6 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
@@ -20,7 +19,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <optional>
 
 // xfconf is reached over D-Bus rather than through xfconf-query: the path
@@ -39,8 +37,6 @@ const QString Channel = QStringLiteral("xfce4-desktop");
 constexpr int CallTimeoutMs = 10000;
 
 const QString Failed = QStringLiteral("The wallpaper could not be set on XFCE: ");
-// How long xfdesktop takes, after it starts, to show the picture it found.
-constexpr double StartingSeconds = 3.0;
 
 // Each call waits for its answer before the next one goes, so that
 // xfdesktop hears of the changes one at a time.
@@ -101,138 +97,159 @@ bool setProperty(const QString &property, const QVariant &value, QString *proble
     return false;
 }
 
-// xfdesktop 4.18 may crash when the picture of a monitor changes while it
-// still loads the one before (it frees a picture loader it uses later), and
-// on fresh settings it stores its own default over a picture written while
-// it starts. So a picture is written only once the xfdesktop of this session
-// has drawn a picture on every monitor, and the next one only once it has
-// drawn this one. One that is not running yet reads the properties when it
-// starts.
+// xfdesktop 4.18 crashes when the picture of the workspace it shows changes
+// while it still loads that workspace's picture (it frees the picture loader
+// it is using), and on fresh settings it stores its own picture over one
+// written between its reading the setting and its storing it. It loads the
+// pictures of the workspace shown only; those of the other workspaces it
+// keeps as settings until one is shown. So where an xfdesktop runs, a
+// picture is written only once it is ready: it has stored a picture for
+// every workspace of every monitor, it shows on each monitor what its
+// settings name for the workspace shown, and it has none of those pictures
+// open. Where none runs, the picture is written at once: one that starts
+// later reads it with its settings.
 constexpr int DrawPatienceMs = 30000;
 constexpr int PollMs = 50;
-// Polls in a row in which xfdesktop used no processor time: it loads nothing.
-constexpr int StillPolls = 2;
+constexpr int ImageStyleSpanning = 6;
 
-// The desktop window whose first pictures were waited for: once it has
-// drawn them, or was given its time, the next picture need not wait.
-std::atomic<uint32_t> settledWindow{0};
+// The desktop window found ready once: the pictures of the workspaces not
+// shown are its own from then on, and need not be looked for again.
+std::atomic<uint32_t> readyWindow{0};
 
 enum class Drawing { NotRunning, Drawn, Slow };
 
-// The processor time of the xfdesktops of this session, in nanoseconds, as
-// the scheduler counts it for each of their threads (the clock ticks of
-// /proc/PID/stat miss the short bursts of a settings write), and whether
-// they all sleep; nothing when none runs.
-struct Activity {
-    qulonglong cpuNanoseconds = 0;
-    bool asleep = true;
-};
-std::optional<Activity> xfdesktopActivity()
+QString workspaceKey(const QString &monitor, int workspace)
 {
-    const QList<proc::UserProcess> processes = proc::userProcessesNamed(QStringLiteral("xfdesktop"));
-    if (processes.isEmpty())
-        return std::nullopt;
-    Activity activity;
-    for (const proc::UserProcess &process : processes) {
-        if (const std::optional<proc::Stat> stat = proc::stat(process.pid))
-            activity.asleep = activity.asleep && stat->state == 'S';
-        const QString tasks = QStringLiteral("/proc/%1/task").arg(process.pid);
-        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile schedstat(tasks + u'/' + task + QStringLiteral("/schedstat"));
-            if (schedstat.open(QIODevice::ReadOnly))
-                activity.cpuNanoseconds += schedstat.read(64).split(' ').value(0).toULongLong();
-        }
-    }
-    return activity;
+    return QStringLiteral("/backdrop/screen0/monitor%1/workspace%2").arg(monitor).arg(workspace);
 }
 
-// Waits until the xfdesktop of this session has drawn on its monitors what
-// done accepts, and has finished what it loads besides: the pictures of the
-// workspaces not shown, which no root window property tells of, keep its
-// processor time moving. Where the display cannot be asked, it counts as
-// drawn.
-Drawing waitForXfdesktop(int monitors, const std::function<bool(const QStringList &)> &done,
-                         bool firstOnly)
+// The xfdesktops of this session.
+QList<qint64> xfdesktops()
+{
+    QList<qint64> pids;
+    for (const proc::UserProcess &process : proc::userProcessesNamed(QStringLiteral("xfdesktop")))
+        pids.append(process.pid);
+    return pids;
+}
+
+// Whether one of them has a picture of the settings open: it is loading it.
+bool loading(const QList<qint64> &pids, const QVariantMap &backdrop)
+{
+    QSet<QString> pictures;
+    for (auto it = backdrop.cbegin(); it != backdrop.cend(); ++it) {
+        if (it.key().endsWith(u"/last-image"))
+            pictures.insert(QFileInfo(it.value().toString()).canonicalFilePath());
+    }
+    pictures.remove(QString());
+    for (const qint64 pid : pids) {
+        for (const QString &file : proc::openFiles(pid)) {
+            if (pictures.contains(file))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether xfdesktop shows on each monitor the picture its settings name for
+// the workspace shown (the first monitor only where it spans them all), and,
+// with everyWorkspace, has a picture stored for every workspace.
+bool showsSettings(const XfdesktopScreen::Drawn &drawn, const QVariantMap &backdrop,
+                   const XfceLayout &layout, bool everyWorkspace)
+{
+    int shown = drawn.workspace;
+    if (backdrop.value(QStringLiteral("/backdrop/single-workspace-mode")).toBool())
+        shown = backdrop.value(QStringLiteral("/backdrop/single-workspace-number")).toInt();
+    QStringList wanted;
+    bool spanning = false;
+    for (const QString &monitor : layout.monitors) {
+        for (int workspace = 0; workspace < std::max(layout.workspaces, shown + 1); ++workspace) {
+            const QString key = workspaceKey(monitor, workspace);
+            const QVariant image = backdrop.value(key + QStringLiteral("/last-image"));
+            if (!image.isValid() && (everyWorkspace || workspace == shown))
+                return false;
+            if (workspace == shown) {
+                wanted.append(image.toString());
+                const int style = backdrop.value(key + QStringLiteral("/image-style")).toInt();
+                spanning = spanning || style == ImageStyleSpanning;
+            }
+        }
+    }
+    if (spanning)
+        return !drawn.files.isEmpty() && wanted.contains(drawn.files.first());
+    QStringList files = drawn.files;
+    files.sort();
+    wanted.sort();
+    return files == wanted;
+}
+
+// Waits until the xfdesktop of this session is ready for a picture, or has
+// drawn the one written, as above. Where the display or the settings cannot
+// be asked, it counts as drawn.
+Drawing waitForXfdesktop(const XfceLayout &layout)
 {
     XfdesktopScreen screen;
     const QDeadlineTimer deadline(DrawPatienceMs);
-    std::optional<Activity> before;
-    int stillPolls = 0;
     for (;;) {
-        const std::optional<Activity> now = xfdesktopActivity();
-        if (!now)
+        const QList<qint64> pids = xfdesktops();
+        if (pids.isEmpty())
             return Drawing::NotRunning;
-        stillPolls = before && now->asleep && before->cpuNanoseconds == now->cpuNanoseconds ? stillPolls + 1 : 0;
-        before = now;
         if (!screen.usable())
             return Drawing::Drawn;
-        const std::optional<XfdesktopScreen::Drawn> drawn = screen.drawn(monitors);
-        if (drawn && firstOnly && settledWindow == drawn->window)
-            return Drawing::Drawn;
-        if (drawn && stillPolls >= StillPolls && done(drawn->files)) {
-            settledWindow = drawn->window;
+        QString problem;
+        const std::optional<QVariantMap> backdrop = backdropProperties(&problem);
+        if (!backdrop)
+            return Drawing::Drawn; // told when the picture is written
+        const std::optional<XfdesktopScreen::Drawn> drawn =
+            screen.drawn(std::max<int>(1, int(layout.monitors.size())));
+        if (drawn && showsSettings(*drawn, *backdrop, layout, readyWindow != drawn->window) &&
+            !loading(pids, *backdrop)) {
+            readyWindow = drawn->window;
             return Drawing::Drawn;
         }
         if (deadline.hasExpired()) {
             if (drawn)
-                settledWindow = drawn->window;
+                readyWindow = drawn->window;
             return Drawing::Slow;
         }
         QThread::msleep(PollMs);
     }
 }
 
-// How many monitors xfdesktop draws a picture of: one where a workspace
-// spans its picture over all of them.
-int drawnMonitors(const QVariantMap &backdrop)
+// Before a picture is written: an xfdesktop that runs is ready for it.
+Drawing waitBeforeWriting(const XfceLayout &layout)
 {
-    constexpr int ImageStyleSpanning = 6;
-    for (auto it = backdrop.cbegin(); it != backdrop.cend(); ++it) {
-        if (it.key().endsWith(u"/image-style") && it.value().toInt() == ImageStyleSpanning)
-            return 1;
-    }
-    return std::max<int>(1, int(xfceLayout().monitors.size()));
+    return xfdesktops().isEmpty() ? Drawing::NotRunning : waitForXfdesktop(layout);
 }
 
-// Before a picture is written: an xfdesktop that has just started draws its
-// first pictures (where one spans all monitors, the others stay undrawn and
-// it is given its time once). False when none runs.
-bool waitForStartingDesktop()
+// Writes each value in order, one call after another; the first refusal is
+// kept in problem. An xfdesktop that has started since the writing began
+// (drawing: NotRunning) may be loading what it read, and is waited for first.
+// How many were written.
+int writeAll(const QList<std::pair<QString, QVariant>> &values, const XfceLayout &layout,
+             Drawing *drawing, QString *problem)
 {
-    // At log-in the session starts xfdesktop about when Vellicor starts,
-    // often a little later: the first picture of a run waits for it to
-    // appear, rather than telling the user that it is not running.
-    static std::atomic<bool> firstPicture{true};
-    if (firstPicture.exchange(false)) {
-        const QDeadlineTimer deadline(DrawPatienceMs);
-        while (!xfdesktopActivity() && !deadline.hasExpired())
-            QThread::msleep(PollMs);
+    int written = 0;
+    for (const auto &[property, value] : values) {
+        if (*drawing == Drawing::NotRunning && !xfdesktops().isEmpty())
+            *drawing = waitForXfdesktop(layout);
+        written += setProperty(property, value, problem) ? 1 : 0;
     }
-    const XfceLayout layout = xfceLayout();
-    const Drawing drawing = waitForXfdesktop(
-        std::max<int>(1, int(layout.monitors.size())),
-        [&layout](const QStringList &files) {
-            if (std::any_of(files.cbegin(), files.cend(), [](const QString &f) { return f.isEmpty(); }))
-                return false;
-            // On fresh settings xfdesktop goes on, once it has drawn, to
-            // store a style and its own picture for each workspace of each
-            // monitor: it has started once every one has its style.
-            QString problem;
-            const std::optional<QVariantMap> backdrop = backdropProperties(&problem);
-            if (!backdrop)
-                return true; // told when the picture is written
-            for (const QString &monitor : layout.monitors) {
-                for (int workspace = 0; workspace < layout.workspaces; ++workspace) {
-                    if (!backdrop->contains(QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/image-style")
-                                                .arg(monitor)
-                                                .arg(workspace)))
-                        return false;
-                }
-            }
-            return true;
-        },
-        true);
-    return drawing != Drawing::NotRunning;
+    return written;
+}
+
+// Each workspace in the style chosen, once the pictures are written. A
+// workspace that shows a picture draws it anew for a new style, so that is
+// written only once xfdesktop has drawn the new picture, never while it
+// loads it; one styled None loads nothing. Whether a style None was replaced.
+bool writeLook(const QVariantMap &backdrop, const QStringList &workspaces, const PictureLook &look,
+               bool picturesWritten, const XfceLayout &layout, Drawing *drawing, QString *problem)
+{
+    const XfceLookChanges changes = xfceLookChanges(backdrop, workspaces, look);
+    if (changes.values.isEmpty())
+        return false;
+    if (picturesWritten && changes.redraws && *drawing != Drawing::NotRunning)
+        *drawing = waitForXfdesktop(layout);
+    return writeAll(changes.values, layout, drawing, problem) > 0 && changes.noneReplaced;
 }
 
 const QString NotRunning = QStringLiteral(
@@ -240,25 +257,21 @@ const QString NotRunning = QStringLiteral(
     "picture in XFCE's settings, where xfdesktop finds it when it starts: start xfdesktop, or "
     "log in to XFCE again.");
 
-// After pictures were written: xfdesktop has drawn them, one of them on
-// each monitor (the first on all where a picture spans them). The outcome
-// otherwise.
-WallpaperOutcome waitUntilShown(const QVariantMap &backdrop, const QStringList &files)
+// After pictures were written: xfdesktop has drawn them. At log-in the
+// session starts xfdesktop about when Vellicor starts, often a little later:
+// the first picture of a run waits for it to appear, rather than telling the
+// user that it is not running. A quit, or the worker going, ends that wait:
+// the picture is written already, and nothing more is. The outcome otherwise.
+WallpaperOutcome waitUntilShown(const XfceLayout &layout)
 {
-    const QSet<QString> wanted(files.cbegin(), files.cend());
-    const int monitors = drawnMonitors(backdrop);
-    const Drawing drawing = waitForXfdesktop(
-        monitors,
-        [&](const QStringList &shown) {
-            for (const QString &file : shown) {
-                if (!wanted.contains(file))
-                    return false;
-            }
-            return monitors == 1 || QSet<QString>(shown.cbegin(), shown.cend()) == wanted ||
-                   shown.size() < wanted.size();
-        },
-        false);
-    switch (drawing) {
+    static std::atomic<bool> firstPicture{true};
+    if (firstPicture.exchange(false)) {
+        const QDeadlineTimer deadline(DrawPatienceMs);
+        const unsigned start = decodeStart();
+        while (xfdesktops().isEmpty() && !deadline.hasExpired() && !decodeStopped(start))
+            QThread::msleep(PollMs);
+    }
+    switch (waitForXfdesktop(layout)) {
     case Drawing::NotRunning:
         return WallpaperOutcome::failed(Failed + NotRunning);
     case Drawing::Slow:
@@ -373,7 +386,7 @@ EachOutcome XfceWallpaperSetter::applyEach(const QStringList &paths, const Pictu
         each.outcome = apply(paths.first(), look); // one picture for all
         return each;
     }
-    const bool desktopRuns = waitForStartingDesktop();
+    Drawing drawing = waitBeforeWriting(layout);
     QString problem;
     const std::optional<QVariantMap> existing = backdropProperties(&problem);
     if (!existing) {
@@ -395,40 +408,28 @@ EachOutcome XfceWallpaperSetter::applyEach(const QStringList &paths, const Pictu
             }
         }
         for (int workspace = 0; !found && workspace < layout.workspaces; ++workspace) {
-            wanted.append({QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/last-image")
-                               .arg(monitor)
-                               .arg(workspace),
-                           file});
+            wanted.append({workspaceKey(monitor, workspace) + QStringLiteral("/last-image"), file});
         }
     }
 
-    bool written = false;
+    QList<std::pair<QString, QVariant>> pictures, styles;
     for (const auto &[property, file] : std::as_const(wanted)) {
         const QVariant held = existing->value(property);
-        if (held.typeId() == QMetaType::QString && held.toString() == file)
-            continue;
-        written = setProperty(property, file, &problem) || written;
+        if (held.typeId() != QMetaType::QString || held.toString() != file)
+            pictures.append({property, file});
     }
     QStringList workspaces;
     for (const auto &[property, file] : std::as_const(wanted))
         workspaces.append(workspaceOf(property));
-    const bool zoomed = writeXfceLook(*existing, workspaces, look,
-                                      [&problem](const QString &property, const QVariant &value) {
-                                          return setProperty(property, value, &problem);
-                                      })
-                            .noneReplaced;
+    const bool written = writeAll(pictures, layout, &drawing, &problem) > 0;
+    const bool zoomed = writeLook(*existing, workspaces, look, written, layout, &drawing, &problem);
     each.outcome = WallpaperOutcome::set();
     if (!problem.isEmpty())
         each.outcome = WallpaperOutcome::failed(problem);
     else if (written)
         each.outcome = readBack(wanted);
-    if (each.outcome.kind == WallpaperOutcome::Kind::Set) {
-        QStringList files;
-        for (const auto &[property, file] : std::as_const(wanted))
-            files.append(file);
-        each.outcome = desktopRuns ? waitUntilShown(*existing, files)
-                                   : WallpaperOutcome::failed(Failed + NotRunning);
-    }
+    if (each.outcome.kind == WallpaperOutcome::Kind::Set)
+        each.outcome = waitUntilShown(layout);
     if (zoomed) {
         each.outcome.note = coverStyleNote(QStringLiteral("XFCE"), QStringLiteral("None"),
                                            xfceImageStyleName(look.style));
@@ -455,7 +456,8 @@ WallpaperOutcome XfceWallpaperSetter::apply(const QString &path, const PictureLo
                                     "settings. Start Vellicor within the XFCE session."));
     }
     const QString file = QFileInfo(path).absoluteFilePath();
-    const bool desktopRuns = waitForStartingDesktop();
+    const XfceLayout layout = xfceLayout();
+    Drawing drawing = waitBeforeWriting(layout);
 
     QString problem;
     const std::optional<QVariantMap> existing = backdropProperties(&problem);
@@ -470,45 +472,33 @@ WallpaperOutcome XfceWallpaperSetter::apply(const QString &path, const PictureLo
             properties.append(it.key());
     }
     if (properties.isEmpty()) {
-        const XfceLayout layout = xfceLayout();
         for (const QString &monitor : layout.monitors) {
             for (int workspace = 0; workspace < layout.workspaces; ++workspace) {
-                properties.append(QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/last-image")
-                                      .arg(monitor)
-                                      .arg(workspace));
+                properties.append(workspaceKey(monitor, workspace) + QStringLiteral("/last-image"));
             }
         }
     }
 
     // Every property that does not hold the picture yet is tried, so that a
     // refused one leaves the others showing it; the first refusal is told.
-    bool written = false;
+    QList<std::pair<QString, QVariant>> pictures;
+    QStringList workspaces;
     for (const QString &property : std::as_const(properties)) {
         const QVariant held = existing->value(property);
-        if (held.typeId() == QMetaType::QString && held.toString() == file)
-            continue;
-        written = setProperty(property, file, &problem) || written;
-    }
-    // Each workspace shows the picture in the style chosen; one whose style
-    // drew no picture is told of.
-    QStringList workspaces;
-    for (const QString &property : std::as_const(properties))
+        if (held.typeId() != QMetaType::QString || held.toString() != file)
+            pictures.append({property, file});
         workspaces.append(workspaceOf(property));
-    const bool zoomed = writeXfceLook(*existing, workspaces, look,
-                                      [&problem](const QString &property, const QVariant &value) {
-                                          return setProperty(property, value, &problem);
-                                      })
-                            .noneReplaced;
+    }
+    const bool written = writeAll(pictures, layout, &drawing, &problem) > 0;
+    const bool zoomed = writeLook(*existing, workspaces, look, written, layout, &drawing, &problem);
 
     WallpaperOutcome outcome = WallpaperOutcome::set();
     if (!problem.isEmpty())
         outcome = WallpaperOutcome::failed(problem);
     else if (written)
         outcome = readBack(properties, file);
-    if (outcome.kind == WallpaperOutcome::Kind::Set) {
-        outcome = desktopRuns ? waitUntilShown(*existing, {file})
-                              : WallpaperOutcome::failed(Failed + NotRunning);
-    }
+    if (outcome.kind == WallpaperOutcome::Kind::Set)
+        outcome = waitUntilShown(layout);
     if (zoomed)
         outcome.note = coverStyleNote(QStringLiteral("XFCE"), QStringLiteral("None"),
                                       xfceImageStyleName(look.style));

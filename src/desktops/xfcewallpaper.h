@@ -17,11 +17,11 @@ namespace vellicor::platform {
 // xfcestyle.h), and the user is told once where it drew no picture (None). The
 // properties are written to the xfconf service (xfconfd, started by D-Bus on
 // demand) over the session bus, so that no command line ever carries the
-// path, and read back. A picture is written once the xfdesktop of this
-// session has drawn the pictures it found at its start, and counts as set
-// once xfdesktop has drawn it on every monitor (see xfdesktopscreen.h);
-// where no xfdesktop runs, the picture is written all the same and the user
-// is told that nothing shows it.
+// path, and read back. Where the xfdesktop of this session runs, a picture
+// is written once it shows on every monitor what its settings name and
+// loads nothing, and counts as set once it shows the new one so (see
+// xfdesktopscreen.h); where none runs, the picture is written at once and
+// the user is told that nothing shows it.
 // setWallpapers gives each monitor its own picture: the last-image of each of
 // its workspaces, matched by the monitor's name; a monitor without one gets
 // one per workspace. Properties of monitors not connected now stay as they are.

@@ -86,6 +86,7 @@ XfdesktopScreen::XfdesktopScreen()
     m_root = it.data->root;
     m_desktopWindow = atom(connection.get(), "XFCE_DESKTOP_WINDOW");
     m_rootPixmap = atom(connection.get(), "_XROOTPMAP_ID");
+    m_currentDesktop = atom(connection.get(), "_NET_CURRENT_DESKTOP");
     m_connection = std::move(connection);
 }
 
@@ -116,7 +117,7 @@ std::optional<XfdesktopScreen::Drawn> XfdesktopScreen::drawn(int monitors)
         }
         shown.append(QFile::decodeName(rootText(c, m_root, file).value_or(QByteArray())));
     }
-    return Drawn{window, shown};
+    return Drawn{window, shown, int(rootId(c, m_root, m_currentDesktop))};
 }
 
 } // namespace vellicor::platform

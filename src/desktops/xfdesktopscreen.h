@@ -27,6 +27,9 @@ public:
     struct Drawn {
         uint32_t window = 0; // the desktop window
         QStringList files;
+        // The workspace shown, as the window manager tells it
+        // (_NET_CURRENT_DESKTOP); 0 without one.
+        int workspace = 0;
     };
     std::optional<Drawn> drawn(int monitors);
 
@@ -35,6 +38,7 @@ private:
     xcb_window_t m_root = 0;
     xcb_atom_t m_desktopWindow = 0;
     xcb_atom_t m_rootPixmap = 0;
+    xcb_atom_t m_currentDesktop = 0;
 };
 
 } // namespace vellicor::platform

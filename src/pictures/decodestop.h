@@ -9,7 +9,8 @@ namespace vellicor::platform {
 // flag that stops its decodes (StopFlagScope); the program stops the
 // decodes under way when it quits (stopAllDecodes). A decode notes when it
 // starts (decodeStart) and looks between scans and rows (decodeStopped),
-// giving up as for broken data.
+// giving up as for broken data. A worker's wait for a desktop to appear,
+// after its picture is written, ends the same way.
 
 // Where a decode that starts now stands: a later stopAllDecodes stops it.
 unsigned decodeStart();
