@@ -3,6 +3,7 @@
 #include "toolrun.h"
 
 #include <QColor>
+#include <QHash>
 #include <QStringList>
 
 namespace vellicor::platform {
@@ -37,14 +38,22 @@ int hexDigit(QChar c)
     return -1;
 }
 
-// What the key holds now; nothing when it cannot be read or is no string
-// (an enum key prints as one).
-std::optional<QString> readString(const QString &schema, const QString &key)
+// What the schema's keys hold now, as gsettings prints them, by key; all in
+// one run. Empty when they cannot be read. Texts are printed escaped, each
+// key on a line of its own.
+QHash<QString, QString> printedKeys(const QString &schema)
 {
-    const ToolResult read = runTool(gsettings(), {QStringLiteral("get"), schema, key});
-    if (!read.ok)
-        return std::nullopt;
-    return parseGvariantString(QString::fromUtf8(read.output));
+    QHash<QString, QString> keys;
+    const ToolResult listed = runTool(gsettings(), {QStringLiteral("list-recursively"), schema});
+    if (!listed.ok)
+        return keys;
+    for (const QString &line : QString::fromUtf8(listed.output).split(u'\n')) {
+        const qsizetype afterSchema = line.indexOf(u' ');
+        const qsizetype afterKey = line.indexOf(u' ', afterSchema + 1);
+        if (afterSchema > 0 && afterKey > afterSchema + 1 && line.left(afterSchema) == schema)
+            keys.insert(line.sliced(afterSchema + 1, afterKey - afterSchema - 1), line.sliced(afterKey + 1));
+    }
+    return keys;
 }
 
 // The user's own style "none" showed no picture; the style chosen in
@@ -132,8 +141,9 @@ WallpaperOutcome setGsettingsLook(WallpaperOutcome outcome, WallpaperBackend des
         {"color-shading-type", QStringLiteral("solid")},
         {"primary-color", QColor(look.background).name(QColor::HexRgb)},
     };
+    const QHash<QString, QString> held = printedKeys(QLatin1String(schema));
     for (const auto &k : keys) {
-        const std::optional<QString> before = readString(QLatin1String(schema), QLatin1String(k.key));
+        const std::optional<QString> before = parseGvariantString(held.value(QLatin1String(k.key)));
         if (before == k.value)
             continue;
         const WallpaperOutcome written =
