@@ -352,9 +352,9 @@ private slots:
         ProgramFixture f;
         f.addPicture(QStringLiteral("a.png"));
         f.setSettings("5", "1", "1");
-        f.program = std::make_unique<Program>(platform::Services{
-            f.fakes.dialogs, gnome, f.fakes.desktop, f.fakes.tray, f.fakes.clock,
-            f.fakes.random, f.fakes.network});
+        f.program = std::make_unique<Program>(
+            platform::Services{f.fakes.dialogs, gnome, f.fakes.desktop, f.fakes.tray, f.fakes.clock,
+                               f.fakes.random, f.fakes.network});
         ui::Form1 &form1 = f.startShown();
         QVERIFY(gnome.waitForIdle());
         QCOMPARE(get("picture-options"), QStringLiteral("'zoom'"));

@@ -386,9 +386,9 @@ void TestWallpaperGsettings::showsStyle_data()
         PictureStyle style;
         const char *option;
     } styles[] = {
-        {PictureStyle::Fill, "'zoom'"},          {PictureStyle::Fit, "'scaled'"},
-        {PictureStyle::Stretch, "'stretched'"},  {PictureStyle::Center, "'centered'"},
-        {PictureStyle::Tile, "'wallpaper'"},     {PictureStyle::Span, "'spanned'"},
+        {PictureStyle::Fill, "'zoom'"},         {PictureStyle::Fit, "'scaled'"},
+        {PictureStyle::Stretch, "'stretched'"}, {PictureStyle::Center, "'centered'"},
+        {PictureStyle::Tile, "'wallpaper'"},    {PictureStyle::Span, "'spanned'"},
     };
     for (const Desktop &d : desktops) {
         const char *desktop = describe(d.backend).name;

@@ -457,7 +457,8 @@ void TestWallpaperPlasma::spanGivesEachScreenItsPart()
         QVERIFY2(qAbs(centre.red() - qRed(seen.at(i))) < 16 &&
                      qAbs(centre.blue() - qBlue(seen.at(i))) < 16,
                  qPrintable(centre.name()));
-        QCOMPARE(after.at(i).config.value(imageSetting("FillMode")).toString(), QStringLiteral("2"));
+        QCOMPARE(after.at(i).config.value(imageSetting("FillMode")).toString(),
+                 QStringLiteral("2"));
         parts.append(part);
     }
     QVERIFY(QFileInfo::exists(path)); // the user's picture is never written

@@ -8,7 +8,10 @@
 
 namespace vellicor::platform {
 
-CinnamonWallpaperSetter::CinnamonWallpaperSetter() : GsettingsWallpaperSetter(&CinnamonWallpaperSetter::apply) {}
+CinnamonWallpaperSetter::CinnamonWallpaperSetter()
+    : GsettingsWallpaperSetter(&CinnamonWallpaperSetter::apply)
+{
+}
 
 QString CinnamonWallpaperSetter::name() const { return QStringLiteral("cinnamon"); }
 

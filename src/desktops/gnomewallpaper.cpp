@@ -8,7 +8,10 @@
 
 namespace vellicor::platform {
 
-GnomeWallpaperSetter::GnomeWallpaperSetter() : GsettingsWallpaperSetter(&GnomeWallpaperSetter::apply) {}
+GnomeWallpaperSetter::GnomeWallpaperSetter()
+    : GsettingsWallpaperSetter(&GnomeWallpaperSetter::apply)
+{
+}
 
 QString GnomeWallpaperSetter::name() const { return QStringLiteral("gnome"); }
 

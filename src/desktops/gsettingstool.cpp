@@ -51,7 +51,8 @@ QHash<QString, QString> printedKeys(const QString &schema)
         const qsizetype afterSchema = line.indexOf(u' ');
         const qsizetype afterKey = line.indexOf(u' ', afterSchema + 1);
         if (afterSchema > 0 && afterKey > afterSchema + 1 && line.left(afterSchema) == schema)
-            keys.insert(line.sliced(afterSchema + 1, afterKey - afterSchema - 1), line.sliced(afterKey + 1));
+            keys.insert(line.sliced(afterSchema + 1, afterKey - afterSchema - 1),
+                        line.sliced(afterKey + 1));
     }
     return keys;
 }
@@ -105,10 +106,11 @@ WallpaperOutcome setGsettingsString(const GsettingsKey &key, const QString &text
     if (parseGvariantString(printed) != text) {
         // GLib falls back to settings kept in memory only when the dconf
         // service is missing: each gsettings run then starts afresh.
-        return failed(QStringLiteral("the setting %1 %2 did not keep what Vellicor wrote (it holds %3). "
-                                     "Are the settings saved? Install the "
-                                     "dconf-gsettings-backend package.")
-                          .arg(schema, name, printed));
+        return failed(
+            QStringLiteral("the setting %1 %2 did not keep what Vellicor wrote (it holds %3). "
+                           "Are the settings saved? Install the "
+                           "dconf-gsettings-backend package.")
+                .arg(schema, name, printed));
     }
     return WallpaperOutcome::set();
 }
@@ -116,12 +118,18 @@ WallpaperOutcome setGsettingsString(const GsettingsKey &key, const QString &text
 QString gsettingsPictureOption(PictureStyle style)
 {
     switch (style) {
-    case PictureStyle::Fill: return QStringLiteral("zoom");
-    case PictureStyle::Fit: return QStringLiteral("scaled");
-    case PictureStyle::Stretch: return QStringLiteral("stretched");
-    case PictureStyle::Center: return QStringLiteral("centered");
-    case PictureStyle::Tile: return QStringLiteral("wallpaper");
-    case PictureStyle::Span: return QStringLiteral("spanned");
+    case PictureStyle::Fill:
+        return QStringLiteral("zoom");
+    case PictureStyle::Fit:
+        return QStringLiteral("scaled");
+    case PictureStyle::Stretch:
+        return QStringLiteral("stretched");
+    case PictureStyle::Center:
+        return QStringLiteral("centered");
+    case PictureStyle::Tile:
+        return QStringLiteral("wallpaper");
+    case PictureStyle::Span:
+        return QStringLiteral("spanned");
     }
     return QStringLiteral("zoom");
 }
@@ -163,7 +171,8 @@ GsettingsWallpaperSetter::GsettingsWallpaperSetter(ApplyLooking apply)
 
 GsettingsWallpaperSetter::GsettingsWallpaperSetter(ApplyLooking apply,
                                                    std::shared_ptr<SharedLook> look)
-    : ThreadedWallpaperSetter([apply, look](const QString &path) { return apply(path, look->get()); }),
+    : ThreadedWallpaperSetter(
+          [apply, look](const QString &path) { return apply(path, look->get()); }),
       m_look(look)
 {
 }

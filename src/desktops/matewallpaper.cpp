@@ -7,7 +7,9 @@
 
 namespace vellicor::platform {
 
-MateWallpaperSetter::MateWallpaperSetter() : GsettingsWallpaperSetter(&MateWallpaperSetter::apply) {}
+MateWallpaperSetter::MateWallpaperSetter() : GsettingsWallpaperSetter(&MateWallpaperSetter::apply)
+{
+}
 
 QString MateWallpaperSetter::name() const { return QStringLiteral("mate"); }
 
@@ -18,9 +20,10 @@ WallpaperOutcome MateWallpaperSetter::apply(const QString &path, const PictureLo
     // MATE keeps a plain path, not a URI.
     const char *schema = "org.mate.background";
     const char *package = "mate-desktop-common";
-    return setGsettingsLook(setGsettingsString({WallpaperBackend::Mate, schema, "picture-filename", package},
-                                               QFileInfo(path).absoluteFilePath()),
-                            WallpaperBackend::Mate, schema, package, look);
+    return setGsettingsLook(
+        setGsettingsString({WallpaperBackend::Mate, schema, "picture-filename", package},
+                           QFileInfo(path).absoluteFilePath()),
+        WallpaperBackend::Mate, schema, package, look);
 }
 
 } // namespace vellicor::platform

@@ -14,7 +14,8 @@ namespace vellicor::platform {
 
 QString spanFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/span");
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+           QStringLiteral("/span");
 }
 
 namespace {
@@ -32,7 +33,8 @@ QString partName(const QFileInfo &picture, const QRect &around, const QRect &scr
                            QByteArray::number(picture.lastModified().toMSecsSinceEpoch()) + '\n' +
                            rectKey(around) + '\n' + rectKey(screen);
     return spanFolder() + u'/' +
-           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32)) +
+           QString::fromLatin1(
+               QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32)) +
            QStringLiteral(".jpg");
 }
 
@@ -72,8 +74,9 @@ SpanParts spanParts(const QString &path, const QList<QRect> &screens)
         const QImage part = laid.first().copy(screens.at(i).translated(-around.topLeft()));
         QSaveFile file(names.at(i));
         if (!file.open(QIODevice::WriteOnly) || !part.save(&file, "JPEG", 95) || !file.commit()) {
-            parts.why = QStringLiteral("a screen's part of the picture could not be saved as %1: %2")
-                            .arg(names.at(i), file.errorString());
+            parts.why =
+                QStringLiteral("a screen's part of the picture could not be saved as %1: %2")
+                    .arg(names.at(i), file.errorString());
             return parts;
         }
     }

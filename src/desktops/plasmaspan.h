@@ -17,8 +17,8 @@ namespace vellicor::platform {
 
 // What became of the parts of a picture.
 struct SpanParts {
-    QStringList paths;    // one per screen, in the screens' order; empty on failure
-    QString why;          // for the user, when there are none
+    QStringList paths;         // one per screen, in the screens' order; empty on failure
+    QString why;               // for the user, when there are none
     bool pictureFault = false; // the picture could not be read (else: not saved)
 };
 

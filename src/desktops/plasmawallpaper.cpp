@@ -121,7 +121,10 @@ QString helpers()
 
 } // namespace
 
-PlasmaWallpaperSetter::PlasmaWallpaperSetter() : PlasmaWallpaperSetter(std::make_shared<SharedLook>()) {}
+PlasmaWallpaperSetter::PlasmaWallpaperSetter()
+    : PlasmaWallpaperSetter(std::make_shared<SharedLook>())
+{
+}
 
 PlasmaWallpaperSetter::PlasmaWallpaperSetter(std::shared_ptr<SharedLook> look)
     : ThreadedWallpaperSetter(
@@ -143,12 +146,17 @@ void PlasmaWallpaperSetter::setLook(const PictureLook &look)
 int PlasmaWallpaperSetter::fillMode(PictureStyle style)
 {
     switch (style) {
-    case PictureStyle::Fit: return 1;
-    case PictureStyle::Stretch: return 0;
-    case PictureStyle::Center: return 6;
-    case PictureStyle::Tile: return 3;
+    case PictureStyle::Fit:
+        return 1;
+    case PictureStyle::Stretch:
+        return 0;
+    case PictureStyle::Center:
+        return 6;
+    case PictureStyle::Tile:
+        return 3;
     case PictureStyle::Fill:
-    case PictureStyle::Span: break;
+    case PictureStyle::Span:
+        break;
     }
     return 2;
 }
@@ -252,7 +260,8 @@ QString PlasmaWallpaperSetter::screensScript()
         return {x: g.x, y: g.y, width: g.width, height: g.height};
     });
     print(JSON.stringify({screens: screens}));
-)js") + helpers() + QStringLiteral("})();\n");
+)js") + helpers() +
+           QStringLiteral("})();\n");
 }
 
 EachOutcome PlasmaWallpaperSetter::applyEach(const QStringList &paths, const PictureLook &look)
@@ -260,7 +269,8 @@ EachOutcome PlasmaWallpaperSetter::applyEach(const QStringList &paths, const Pic
     QStringList urls;
     for (const QString &path : paths)
         urls.append(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString());
-    const WallpaperOutcome outcome = run(scriptEach(urls, look), urls.first(), fillMode(look.style));
+    const WallpaperOutcome outcome =
+        run(scriptEach(urls, look), urls.first(), fillMode(look.style));
     if (outcome.kind == WallpaperOutcome::Kind::Set)
         keepOnlySpanParts({});
     return {outcome, {}};
@@ -289,9 +299,9 @@ WallpaperOutcome PlasmaWallpaperSetter::applySpan(const QString &path, const Pic
                           qRound(g.value(QLatin1String("width")).toDouble()),
                           qRound(g.value(QLatin1String("height")).toDouble()));
         if (place.isEmpty()) {
-            return WallpaperOutcome::failed(failure(
-                QStringLiteral("the Plasma shell's screens could not be read: %1")
-                    .arg(shortened(std::get<QString>(answer)))));
+            return WallpaperOutcome::failed(
+                failure(QStringLiteral("the Plasma shell's screens could not be read: %1")
+                            .arg(shortened(std::get<QString>(answer)))));
         }
         screens.append(place);
     }
@@ -307,7 +317,8 @@ WallpaperOutcome PlasmaWallpaperSetter::applySpan(const QString &path, const Pic
     QStringList urls;
     for (const QString &part : parts.paths)
         urls.append(QUrl::fromLocalFile(part).toString());
-    const WallpaperOutcome outcome = run(scriptEach(urls, look), urls.first(), fillMode(look.style));
+    const WallpaperOutcome outcome =
+        run(scriptEach(urls, look), urls.first(), fillMode(look.style));
     if (outcome.kind == WallpaperOutcome::Kind::Set)
         keepOnlySpanParts(parts.paths);
     return outcome;
