@@ -2,6 +2,7 @@
 // colour as stored, and the Options menu's styles on a real X server with two
 // monitors, chosen with the keyboard and looked at on the root window.
 
+#include "desktops/gnomewallpaper.h"
 #include "desktops/x11wallpaper.h"
 #include "pictures/picturestyle.h"
 #include "rotation/picturelook.h"
@@ -329,6 +330,51 @@ private slots:
         QCOMPARE(QColor(program.at(x, right)).name(), QColor(Blue).name());
         QCOMPARE(QColor(program.at(x, {screen.width() / 2, screen.height() / 2})).name(),
                  QColor(Green).name());
+    }
+
+    // On GNOME (the gsettings tool, settings kept in the temporary home): the
+    // style and colour chosen in the menu are written into the desktop's own
+    // keys with the picture set again.
+    void chosenOnGnome()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
+            QSKIP("gsettings is not installed (package libglib2.0-bin)");
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        const auto get = [](const char *key) {
+            QProcess tool;
+            tool.start(QStringLiteral("gsettings"),
+                       {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"),
+                        QLatin1String(key)});
+            tool.waitForFinished();
+            return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+        };
+        platform::GnomeWallpaperSetter gnome; // outlives the program that uses it
+        ProgramFixture f;
+        f.addPicture(QStringLiteral("a.png"));
+        f.setSettings("5", "1", "1");
+        f.program = std::make_unique<Program>(
+            platform::Services{f.fakes.dialogs, gnome, f.fakes.desktop, f.fakes.tray, f.fakes.clock,
+                               f.fakes.random, f.fakes.network});
+        ui::Form1 &form1 = f.startShown();
+        QVERIFY(gnome.waitForIdle());
+        QCOMPARE(get("picture-options"), QStringLiteral("'zoom'"));
+        QVERIFY(form1.StyleItems[3]->isEnabled());
+
+        // GNOME holds one picture for all monitors: the arrow keys pass over
+        // the disabled "A Different Picture On Each Monitor".
+        QVERIFY(!form1.PicturePerMonitor->isEnabled());
+        test::chooseMenuItem(form1, form1.Options, Qt::Key_O, {1, 3}); // Center
+        QTRY_VERIFY(form1.StyleItems[3]->isChecked());
+        QVERIFY(gnome.waitForIdle());
+        QVERIFY(gnome.lastSucceeded());
+        QCOMPARE(get("picture-options"), QStringLiteral("'centered'"));
+
+        f.fakes.dialogs.colours.push_back(QColor(80, 80, 80));
+        test::chooseMenuItem(form1, form1.Options, Qt::Key_O, {2}); // Background Colour…
+        QTRY_COMPARE(gnome.look().background, Grey);
+        QVERIFY(gnome.waitForIdle());
+        QCOMPARE(get("primary-color"), QStringLiteral("'#505050'"));
+        QCOMPARE(get("color-shading-type"), QStringLiteral("'solid'"));
     }
 };
 

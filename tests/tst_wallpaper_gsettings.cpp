@@ -177,6 +177,8 @@ private slots:
     void storesPicture();
     void saysWhatIsMissing_data();
     void saysWhatIsMissing();
+    void showsStyle_data();
+    void showsStyle();
     void styleWithoutPicture_data();
     void styleWithoutPicture();
     void darkPicture_data();
@@ -374,29 +376,87 @@ void TestWallpaperGsettings::saysWhatIsMissing()
     QVERIFY2(why.contains(QStringLiteral("Install the %1 package").arg(advice)), qPrintable(why));
 }
 
+void TestWallpaperGsettings::showsStyle_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("option"); // picture-options as gsettings prints it
+
+    const struct {
+        PictureStyle style;
+        const char *option;
+    } styles[] = {
+        {PictureStyle::Fill, "'zoom'"},         {PictureStyle::Fit, "'scaled'"},
+        {PictureStyle::Stretch, "'stretched'"}, {PictureStyle::Center, "'centered'"},
+        {PictureStyle::Tile, "'wallpaper'"},    {PictureStyle::Span, "'spanned'"},
+    };
+    for (const Desktop &d : desktops) {
+        const char *desktop = describe(d.backend).name;
+        for (const auto &s : styles) {
+            QTest::addRow("%s: %s", desktop, qPrintable(styleName(s.style)))
+                << QString::fromLatin1(desktop) << int(s.style) << QString::fromLatin1(s.option);
+        }
+    }
+}
+
+// Each picture is set in the look asked for last: the desktop's own style,
+// and its plain colour beside the picture.
+void TestWallpaperGsettings::showsStyle()
+{
+    QFETCH(QString, desktop);
+    QFETCH(int, style);
+    QFETCH(QString, option);
+    const Desktop &d = desktopNamed(desktop);
+    if (!schemaInstalled(d.schema))
+        QSKIP("the schema is not installed");
+    QVERIFY(gsettingsSet(d.schema, "color-shading-type", QStringLiteral("'vertical'")) ||
+            gsettingsSet(d.schema, "color-shading-type", QStringLiteral("'vertical-gradient'")));
+
+    auto setter = setterFor(d);
+    QCOMPARE(setter->cannotShow(PictureStyle(style)), QString());
+    StatusLog log;
+    log.attach(*setter);
+    // Another look first: the change must reach the worker.
+    setter->setLook({PictureStyle::Fill, qRgb(1, 2, 3)});
+    setter->setWallpaper(m_pictures.filePath(QStringLiteral("first.jpg")));
+    setter->setLook({PictureStyle(style), qRgb(0x12, 0xab, 0xef)});
+    setter->setWallpaper(m_pictures.filePath(QStringLiteral("second.jpg")));
+    QVERIFY(setter->waitForIdle(std::chrono::seconds(60)));
+    QVERIFY2(setter->lastSucceeded(), qPrintable(log.texts().join(u'\n')));
+
+    QCOMPARE(gsettingsGet(d.schema, "picture-options"), option);
+    QCOMPARE(gsettingsGet(d.schema, "primary-color"), QStringLiteral("'#12abef'"));
+    QCOMPARE(gsettingsGet(d.schema, "color-shading-type"), QStringLiteral("'solid'"));
+    QCOMPARE(log.notes(), QStringList());
+}
+
 void TestWallpaperGsettings::styleWithoutPicture_data()
 {
     QTest::addColumn<QString>("desktop");
     QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("chosen");
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("told");
 
     for (const Desktop &d : desktops) {
         const char *desktop = describe(d.backend).name;
         const QString name = QString::fromLatin1(desktop);
-        QTest::addRow("%s: none", desktop) << name << "none" << "zoom" << true;
-        QTest::addRow("%s: centered", desktop) << name << "centered" << "centered" << false;
-        QTest::addRow("%s: spanned", desktop) << name << "spanned" << "spanned" << false;
+        QTest::addRow("%s: none, Fill", desktop)
+            << name << "none" << int(PictureStyle::Fill) << "zoom" << true;
+        QTest::addRow("%s: none, Center", desktop)
+            << name << "none" << int(PictureStyle::Center) << "centered" << true;
+        QTest::addRow("%s: spanned, Fill", desktop)
+            << name << "spanned" << int(PictureStyle::Fill) << "zoom" << false;
     }
 }
 
-// A picture style that shows no picture becomes the one that covers the
-// screen, once, and the user hears of it once; a style the user chose that
-// shows the picture stays.
+// The style chosen in Vellicor replaces the desktop's, whatever it was;
+// where that showed no picture, the user hears of it once.
 void TestWallpaperGsettings::styleWithoutPicture()
 {
     QFETCH(QString, desktop);
     QFETCH(QString, before);
+    QFETCH(int, chosen);
     QFETCH(QString, after);
     QFETCH(bool, told);
     const Desktop &d = desktopNamed(desktop);
@@ -407,6 +467,7 @@ void TestWallpaperGsettings::styleWithoutPicture()
                              .arg(QLatin1String(d.schema), before)));
 
     auto setter = setterFor(d);
+    setter->setLook({PictureStyle(chosen), qRgb(0, 0, 0)});
     StatusLog log;
     log.attach(*setter);
     for (const char *name : {"first.jpg", "second.jpg"}) {
@@ -419,7 +480,7 @@ void TestWallpaperGsettings::styleWithoutPicture()
         QCOMPARE(log.notes().size(), 1);
         const QString note = log.notes().first();
         QVERIFY2(note.contains(QLatin1String(describe(d.backend).desktop)) &&
-                     note.contains(u"\"none\"") && note.contains(u"\"zoom\""),
+                     note.contains(u"\"none\"") && note.contains(u'"' + after + u'"'),
                  qPrintable(note));
     } else {
         QCOMPARE(log.notes(), QStringList());

@@ -1,4 +1,5 @@
 #include "desktops/followingwallpaper.h"
+#include "desktops/plasmaspan.h"
 #include "desktops/plasmawallpaper.h"
 #include "support/fakeplasmadesktops.h"
 #include "support/privatesessionbus.h"
@@ -134,6 +135,23 @@ Applied applyWithSetter(const QString &path)
 
 QString urlOf(const QString &path) { return QUrl::fromLocalFile(path).toString(); }
 
+QString imageSetting(const char *key)
+{
+    return QStringLiteral("Wallpaper/org.kde.image/General/") + QLatin1String(key);
+}
+
+// A picture of the size, its left half one colour and its right half another.
+bool writeHalves(const QString &path, QSize size, QRgb left, QRgb right)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(left);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = size.width() / 2; x < size.width(); ++x)
+            image.setPixel(x, y, right);
+    }
+    return image.save(path, "PNG");
+}
+
 } // namespace
 
 class TestWallpaperPlasma : public QObject {
@@ -158,6 +176,9 @@ private slots:
     void scriptKeepsAnyTextOneString_data();
     void scriptKeepsAnyTextOneString();
     void onlyPictureDesktopsChange();
+    void styleAndColourReachTheDesktops_data();
+    void styleAndColourReachTheDesktops();
+    void spanGivesEachScreenItsPart();
     void eachScreenGetsItsOwnPicture();
     void failuresAreToldInPlainWords_data();
     void failuresAreToldInPlainWords();
@@ -332,12 +353,124 @@ void TestWallpaperPlasma::onlyPictureDesktopsChange()
 
     const QList<FakeDesktop> after = m_shell->desktops();
     QCOMPARE(after.size(), 4);
-    first.config[FakeDesktop::imageKey()] = urlOf(path);
-    second.config[FakeDesktop::imageKey()] = urlOf(path);
+    for (FakeDesktop *d : {&first, &second}) {
+        d->config[FakeDesktop::imageKey()] = urlOf(path);
+        d->config[imageSetting("FillMode")] = QStringLiteral("2"); // Fill, the default look
+        d->config[imageSetting("Color")] = QStringLiteral("#000000");
+        d->config[imageSetting("Blur")] = QStringLiteral("false");
+    }
     QCOMPARE(after.at(0), first);
     QCOMPARE(after.at(1), colour);
-    QCOMPARE(after.at(2), second); // its fill mode stays
+    QCOMPARE(after.at(2), second);
     QCOMPARE(after.at(3), slideshow);
+}
+
+void TestWallpaperPlasma::styleAndColourReachTheDesktops_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("fillMode");
+    QTest::addColumn<bool>("each"); // a picture per screen
+
+    const struct {
+        PictureStyle style;
+        const char *fillMode;
+    } styles[] = {
+        {PictureStyle::Fill, "2"},   {PictureStyle::Fit, "1"},  {PictureStyle::Stretch, "0"},
+        {PictureStyle::Center, "6"}, {PictureStyle::Tile, "3"},
+    };
+    for (const auto &s : styles) {
+        for (const bool each : {false, true}) {
+            QTest::addRow("%s%s", qPrintable(styleName(s.style)), each ? ", per screen" : "")
+                << int(s.style) << QString::fromLatin1(s.fillMode) << each;
+        }
+    }
+}
+
+// The style and the colour asked for last are written with each picture, on
+// every picture desktop, the blur that would hide the colour turned off.
+void TestWallpaperPlasma::styleAndColourReachTheDesktops()
+{
+    QFETCH(int, style);
+    QFETCH(QString, fillMode);
+    QFETCH(bool, each);
+    FakeDesktop blurred = FakeDesktop::picture(QStringLiteral("file:///old.png"));
+    blurred.config.insert(imageSetting("Blur"), QStringLiteral("true"));
+    blurred.config.insert(imageSetting("FillMode"), QStringLiteral("4"));
+    m_shell->reset({blurred, blurred}, {{0, 0, 800, 600}});
+    const QString path = m_pictures.filePath(QStringLiteral("styled.jpg"));
+    vellicor::test::writeFile(path, QByteArrayLiteral("x"));
+
+    PlasmaWallpaperSetter setter;
+    QCOMPARE(setter.cannotShow(PictureStyle(style)), QString());
+    auto status = std::make_shared<QString>(QStringLiteral("(not told)"));
+    setter.setStatusHandler([status](const QString &problem) { *status = problem; });
+    setter.setLook({PictureStyle(style), qRgb(0x12, 0xab, 0xef)});
+    if (each)
+        setter.setWallpapers({path});
+    else
+        setter.setWallpaper(path);
+    QVERIFY(setter.waitForIdle(std::chrono::seconds(90)));
+    QVERIFY2(setter.lastSucceeded(), qPrintable(*status));
+    for (const FakeDesktop &d : m_shell->desktops()) {
+        QCOMPARE(d.image(), urlOf(path));
+        QCOMPARE(d.config.value(imageSetting("FillMode")).toString(), fillMode);
+        QCOMPARE(d.config.value(imageSetting("Color")).toString(), QStringLiteral("#12abef"));
+        QCOMPARE(d.config.value(imageSetting("Blur")).toString(), QStringLiteral("false"));
+    }
+}
+
+// Span: each screen shows its part of one picture laid over the rectangle
+// around them, prepared in the cache folder; parts no longer shown go.
+void TestWallpaperPlasma::spanGivesEachScreenItsPart()
+{
+    auto on = [](int screen) {
+        FakeDesktop d = FakeDesktop::picture(QStringLiteral("file:///old.png"));
+        d.screen = screen;
+        return d;
+    };
+    // Screen 0 is at the right, 1 at the left.
+    const QList<QRect> screens{{400, 0, 400, 300}, {0, 0, 400, 300}};
+    m_shell->reset({on(0), on(1)}, screens);
+    const QRgb red = qRgb(220, 20, 20), blue = qRgb(20, 20, 220);
+    const QString path = m_pictures.filePath(QStringLiteral("wide.png"));
+    QVERIFY(writeHalves(path, {1600, 600}, red, blue));
+
+    PlasmaWallpaperSetter setter;
+    QCOMPARE(setter.cannotShow(PictureStyle::Span), QString());
+    auto status = std::make_shared<QString>(QStringLiteral("(not told)"));
+    setter.setStatusHandler([status](const QString &problem) { *status = problem; });
+    setter.setLook({PictureStyle::Span, qRgb(0, 0, 0)});
+    setter.setWallpaper(path);
+    QVERIFY(setter.waitForIdle(std::chrono::seconds(90)));
+    QVERIFY2(setter.lastSucceeded(), qPrintable(*status));
+
+    const QList<FakeDesktop> after = m_shell->desktops();
+    const QList<QRgb> seen{blue, red}; // the right screen, then the left
+    QStringList parts;
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const QString part = QUrl(after.at(i).image()).toLocalFile();
+        QCOMPARE(QFileInfo(part).absolutePath(), QDir(spanFolder()).absolutePath());
+        const QImage image(part);
+        QCOMPARE(image.size(), QSize(400, 300));
+        // JPEG moves colours a little; the half is plain.
+        const QColor centre = image.pixelColor(200, 150);
+        QVERIFY2(qAbs(centre.red() - qRed(seen.at(i))) < 16 &&
+                     qAbs(centre.blue() - qBlue(seen.at(i))) < 16,
+                 qPrintable(centre.name()));
+        QCOMPARE(after.at(i).config.value(imageSetting("FillMode")).toString(),
+                 QStringLiteral("2"));
+        parts.append(part);
+    }
+    QVERIFY(QFileInfo::exists(path)); // the user's picture is never written
+
+    // Another style: the parts are no longer shown, and go.
+    setter.setLook({PictureStyle::Fit, qRgb(0, 0, 0)});
+    setter.setWallpaper(path);
+    QVERIFY(setter.waitForIdle(std::chrono::seconds(90)));
+    QVERIFY2(setter.lastSucceeded(), qPrintable(*status));
+    QCOMPARE(m_shell->desktops().at(0).image(), urlOf(path));
+    for (const QString &part : parts)
+        QVERIFY2(!QFileInfo::exists(part), qPrintable(part));
 }
 
 // A picture per screen: screens taken left to right, then top to bottom;

@@ -8,20 +8,24 @@
 
 namespace vellicor::platform {
 
-CinnamonWallpaperSetter::CinnamonWallpaperSetter() : ThreadedWallpaperSetter(&CinnamonWallpaperSetter::apply) {}
+CinnamonWallpaperSetter::CinnamonWallpaperSetter()
+    : GsettingsWallpaperSetter(&CinnamonWallpaperSetter::apply)
+{
+}
 
 QString CinnamonWallpaperSetter::name() const { return QStringLiteral("cinnamon"); }
 
 bool CinnamonWallpaperSetter::canWork() { return toolInPath(QStringLiteral("gsettings")); }
 
-WallpaperOutcome CinnamonWallpaperSetter::apply(const QString &path)
+WallpaperOutcome CinnamonWallpaperSetter::apply(const QString &path, const PictureLook &look)
 {
     const QString uri =
         QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
     const char *schema = "org.cinnamon.desktop.background";
-    return coverWhereNoPicture(
-        setGsettingsString({WallpaperBackend::Cinnamon, schema, "picture-uri", "cinnamon-desktop-data"}, uri),
-        WallpaperBackend::Cinnamon, schema);
+    const char *package = "cinnamon-desktop-data";
+    return setGsettingsLook(
+        setGsettingsString({WallpaperBackend::Cinnamon, schema, "picture-uri", package}, uri),
+        WallpaperBackend::Cinnamon, schema, package, look);
 }
 
 } // namespace vellicor::platform

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "wallpaper.h"
-#include "wallpaperworker.h"
+#include "gsettingstool.h"
 
 namespace vellicor::platform {
 
 // Cinnamon: the org.cinnamon.desktop.background key picture-uri, a file URI,
-// written and read back through gsettings.
-class CinnamonWallpaperSetter final : public ThreadedWallpaperSetter {
+// and the style and colour keys, written and read back through gsettings.
+class CinnamonWallpaperSetter final : public GsettingsWallpaperSetter {
 public:
     CinnamonWallpaperSetter();
 
@@ -16,7 +15,7 @@ public:
     static bool canWork();
 
 private:
-    static WallpaperOutcome apply(const QString &path);
+    static WallpaperOutcome apply(const QString &path, const PictureLook &look);
 };
 
 } // namespace vellicor::platform

@@ -8,13 +8,16 @@
 
 namespace vellicor::platform {
 
-GnomeWallpaperSetter::GnomeWallpaperSetter() : ThreadedWallpaperSetter(&GnomeWallpaperSetter::apply) {}
+GnomeWallpaperSetter::GnomeWallpaperSetter()
+    : GsettingsWallpaperSetter(&GnomeWallpaperSetter::apply)
+{
+}
 
 QString GnomeWallpaperSetter::name() const { return QStringLiteral("gnome"); }
 
 bool GnomeWallpaperSetter::canWork() { return toolInPath(QStringLiteral("gsettings")); }
 
-WallpaperOutcome GnomeWallpaperSetter::apply(const QString &path)
+WallpaperOutcome GnomeWallpaperSetter::apply(const QString &path, const PictureLook &look)
 {
     const QString uri =
         QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
@@ -28,7 +31,7 @@ WallpaperOutcome GnomeWallpaperSetter::apply(const QString &path)
         outcome = setGsettingsString(
             {WallpaperBackend::Gnome, schema, "picture-uri-dark", package, true}, uri);
     }
-    return coverWhereNoPicture(outcome, WallpaperBackend::Gnome, schema);
+    return setGsettingsLook(outcome, WallpaperBackend::Gnome, schema, package, look);
 }
 
 } // namespace vellicor::platform

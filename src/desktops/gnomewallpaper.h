@@ -1,17 +1,17 @@
 #pragma once
 
-#include "wallpaper.h"
-#include "wallpaperworker.h"
+#include "gsettingstool.h"
 
 namespace vellicor::platform {
 
 // The wallpaper of GNOME and the desktops built on it (Ubuntu, Budgie, Unity,
 // Pantheon): the picture's file URI in the org.gnome.desktop.background keys
 // picture-uri and picture-uri-dark (GNOME 42 and later), each written by the
-// gsettings tool on a worker thread and read back. The desktop itself scales
-// and draws the picture; a picture style of "none", which draws none, becomes
-// "zoom". Cinnamon and MATE do the same with their own schemas.
-class GnomeWallpaperSetter final : public ThreadedWallpaperSetter {
+// gsettings tool on a worker thread and read back. The desktop itself lays
+// the picture in the style chosen, written with it (picture-options and the
+// colour keys); a style of "none", which drew none, is replaced and told of.
+// Cinnamon and MATE do the same with their own schemas.
+class GnomeWallpaperSetter final : public GsettingsWallpaperSetter {
 public:
     GnomeWallpaperSetter();
 
@@ -20,7 +20,7 @@ public:
     static bool canWork();
 
 private:
-    static WallpaperOutcome apply(const QString &path);
+    static WallpaperOutcome apply(const QString &path, const PictureLook &look);
 };
 
 } // namespace vellicor::platform

@@ -2,6 +2,8 @@
 
 #include "toolrun.h"
 
+#include <QColor>
+#include <QHash>
 #include <QStringList>
 
 namespace vellicor::platform {
@@ -34,6 +36,32 @@ int hexDigit(QChar c)
     if (u >= u'A' && u <= u'F')
         return u - u'A' + 10;
     return -1;
+}
+
+// What the schema's keys hold now, as gsettings prints them, by key; all in
+// one run. Empty when they cannot be read. Texts are printed escaped, each
+// key on a line of its own.
+QHash<QString, QString> printedKeys(const QString &schema)
+{
+    QHash<QString, QString> keys;
+    const ToolResult listed = runTool(gsettings(), {QStringLiteral("list-recursively"), schema});
+    if (!listed.ok)
+        return keys;
+    for (const QString &line : QString::fromUtf8(listed.output).split(u'\n')) {
+        const qsizetype afterSchema = line.indexOf(u' ');
+        const qsizetype afterKey = line.indexOf(u' ', afterSchema + 1);
+        if (afterSchema > 0 && afterKey > afterSchema + 1 && line.left(afterSchema) == schema)
+            keys.insert(line.sliced(afterSchema + 1, afterKey - afterSchema - 1),
+                        line.sliced(afterKey + 1));
+    }
+    return keys;
+}
+
+// The user's own style "none" showed no picture; the style chosen in
+// Vellicor took its place.
+QString noPictureNote(const QString &desktop, const QString &style)
+{
+    return coverStyleNote(desktop, QStringLiteral("none"), style);
 }
 
 } // namespace
@@ -74,37 +102,81 @@ WallpaperOutcome setGsettingsString(const GsettingsKey &key, const QString &text
     if (parseGvariantString(printed) != text) {
         // GLib falls back to settings kept in memory only when the dconf
         // service is missing: each gsettings run then starts afresh.
-        return failed(QStringLiteral("the setting %1 %2 did not keep the picture (it holds %3). "
-                                     "Are the settings saved? Install the "
-                                     "dconf-gsettings-backend package.")
-                          .arg(schema, name, printed));
+        return failed(
+            QStringLiteral("the setting %1 %2 did not keep what Vellicor wrote (it holds %3). "
+                           "Are the settings saved? Install the "
+                           "dconf-gsettings-backend package.")
+                .arg(schema, name, printed));
     }
     return WallpaperOutcome::set();
 }
 
-WallpaperOutcome coverWhereNoPicture(WallpaperOutcome outcome, WallpaperBackend desktop,
-                                     const char *schema)
+QString gsettingsPictureOption(PictureStyle style)
+{
+    switch (style) {
+    case PictureStyle::Fill:
+        return QStringLiteral("zoom");
+    case PictureStyle::Fit:
+        return QStringLiteral("scaled");
+    case PictureStyle::Stretch:
+        return QStringLiteral("stretched");
+    case PictureStyle::Center:
+        return QStringLiteral("centered");
+    case PictureStyle::Tile:
+        return QStringLiteral("wallpaper");
+    case PictureStyle::Span:
+        return QStringLiteral("spanned");
+    }
+    return QStringLiteral("zoom");
+}
+
+WallpaperOutcome setGsettingsLook(WallpaperOutcome outcome, WallpaperBackend desktop,
+                                  const char *schema, const char *schemaPackage,
+                                  const PictureLook &look)
 {
     if (outcome.kind != WallpaperOutcome::Kind::Set)
         return outcome;
-    const QString options = QStringLiteral("picture-options");
-    const ToolResult read = runTool(gsettings(), {QStringLiteral("get"), QLatin1String(schema), options});
-    // A style that cannot be read is the desktop's business: the picture is set.
-    if (!read.ok || parseGvariantString(QString::fromUtf8(read.output)) != u"none")
-        return outcome;
-    const QString cover = QStringLiteral("zoom");
-    const ToolResult written = runTool(
-        gsettings(), {QStringLiteral("set"), QLatin1String(schema), options, gvariantStringLiteral(cover)});
-    if (!written.ok) {
-        return WallpaperOutcome::failed(
-            QStringLiteral("The wallpaper is set on %1, but the desktop shows no picture: its "
-                           "picture style (%2 %3) is \"none\" and gsettings could not change "
-                           "it: %4")
-                .arg(QLatin1String(describe(desktop).desktop), QLatin1String(schema), options,
-                     written.error));
+    const QString style = gsettingsPictureOption(look.style);
+    const struct {
+        const char *key;
+        QString value;
+    } keys[] = {
+        {"picture-options", style},
+        {"color-shading-type", QStringLiteral("solid")},
+        {"primary-color", QColor(look.background).name(QColor::HexRgb)},
+    };
+    const QHash<QString, QString> held = printedKeys(QLatin1String(schema));
+    for (const auto &k : keys) {
+        const std::optional<QString> before = parseGvariantString(held.value(QLatin1String(k.key)));
+        if (before == k.value)
+            continue;
+        const WallpaperOutcome written =
+            setGsettingsString({desktop, schema, k.key, schemaPackage}, k.value);
+        if (written.kind != WallpaperOutcome::Kind::Set)
+            return written;
+        if (before == u"none")
+            outcome.note = noPictureNote(QLatin1String(describe(desktop).desktop), style);
     }
-    outcome.note = coverStyleNote(QLatin1String(describe(desktop).desktop), QStringLiteral("none"), cover);
     return outcome;
+}
+
+GsettingsWallpaperSetter::GsettingsWallpaperSetter(ApplyLooking apply)
+    : GsettingsWallpaperSetter(apply, std::make_shared<SharedLook>())
+{
+}
+
+GsettingsWallpaperSetter::GsettingsWallpaperSetter(ApplyLooking apply,
+                                                   std::shared_ptr<SharedLook> look)
+    : ThreadedWallpaperSetter(
+          [apply, look](const QString &path) { return apply(path, look->get()); }),
+      m_look(look)
+{
+}
+
+void GsettingsWallpaperSetter::setLook(const PictureLook &look)
+{
+    WallpaperSetter::setLook(look);
+    m_look->set(look);
 }
 
 QString gvariantStringLiteral(const QString &text)

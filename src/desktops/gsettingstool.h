@@ -1,10 +1,12 @@
 #pragma once
 
+#include "sharedlook.h"
 #include "wallpaper.h"
 #include "wallpaperworker.h"
 
 #include <QString>
 #include <QStringView>
+#include <memory>
 #include <optional>
 
 namespace vellicor::platform {
@@ -24,12 +26,37 @@ struct GsettingsKey {
 // the installed schema lacks counts as set: that desktop does not read it.
 WallpaperOutcome setGsettingsString(const GsettingsKey &key, const QString &text);
 
-// Where the schema's picture-options key holds "none", which shows no
-// picture, sets it to "zoom", which covers the screen, cropped, as Vellicor's
-// own X11 wallpaper does; any other style stays. The outcome, with a note
-// for the user when the style was changed.
-WallpaperOutcome coverWhereNoPicture(WallpaperOutcome outcome, WallpaperBackend desktop,
-                                     const char *schema);
+// The value of a schema's picture-options key that shows pictures in the
+// style: Fill "zoom", Fit "scaled", Stretch "stretched", Center "centered",
+// Tile "wallpaper", Span "spanned" (GNOME, Cinnamon and MATE alike).
+QString gsettingsPictureOption(PictureStyle style);
+
+// After a picture was set (any other outcome is returned as it is), writes
+// the look into the schema's picture-options, primary-color ("#rrggbb") and
+// color-shading-type ("solid", so that the colour is the one seen), each
+// read back as the picture is; a key that already holds its value is left
+// alone. Where picture-options held "none", which shows no picture, the
+// outcome carries a note for the user.
+WallpaperOutcome setGsettingsLook(WallpaperOutcome outcome, WallpaperBackend desktop,
+                                  const char *schema, const char *schemaPackage,
+                                  const PictureLook &look);
+
+// A desktop whose wallpaper and picture style are GSettings keys written by
+// the gsettings tool on a worker thread: every style is the desktop's own.
+// The look asked for last is passed to the worker with each picture.
+class GsettingsWallpaperSetter : public ThreadedWallpaperSetter {
+public:
+    void setLook(const PictureLook &look) override;
+    QString cannotShow(PictureStyle) const override { return {}; }
+
+protected:
+    using ApplyLooking = WallpaperOutcome (*)(const QString &path, const PictureLook &look);
+    explicit GsettingsWallpaperSetter(ApplyLooking apply);
+
+private:
+    GsettingsWallpaperSetter(ApplyLooking apply, std::shared_ptr<SharedLook> look);
+    std::shared_ptr<SharedLook> m_look;
+};
 
 // The text as a quoted GVariant string, all ASCII: gsettings never takes it
 // for a value of another kind, whatever the text holds, and the locale of

@@ -7,20 +7,23 @@
 
 namespace vellicor::platform {
 
-MateWallpaperSetter::MateWallpaperSetter() : ThreadedWallpaperSetter(&MateWallpaperSetter::apply) {}
+MateWallpaperSetter::MateWallpaperSetter() : GsettingsWallpaperSetter(&MateWallpaperSetter::apply)
+{
+}
 
 QString MateWallpaperSetter::name() const { return QStringLiteral("mate"); }
 
 bool MateWallpaperSetter::canWork() { return toolInPath(QStringLiteral("gsettings")); }
 
-WallpaperOutcome MateWallpaperSetter::apply(const QString &path)
+WallpaperOutcome MateWallpaperSetter::apply(const QString &path, const PictureLook &look)
 {
     // MATE keeps a plain path, not a URI.
     const char *schema = "org.mate.background";
-    return coverWhereNoPicture(setGsettingsString({WallpaperBackend::Mate, schema, "picture-filename",
-                                                   "mate-desktop-common"},
-                                                  QFileInfo(path).absoluteFilePath()),
-                               WallpaperBackend::Mate, schema);
+    const char *package = "mate-desktop-common";
+    return setGsettingsLook(
+        setGsettingsString({WallpaperBackend::Mate, schema, "picture-filename", package},
+                           QFileInfo(path).absoluteFilePath()),
+        WallpaperBackend::Mate, schema, package, look);
 }
 
 } // namespace vellicor::platform

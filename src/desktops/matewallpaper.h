@@ -1,13 +1,12 @@
 #pragma once
 
-#include "wallpaper.h"
-#include "wallpaperworker.h"
+#include "gsettingstool.h"
 
 namespace vellicor::platform {
 
-// MATE: the org.mate.background key picture-filename, a plain path, written
-// and read back through gsettings.
-class MateWallpaperSetter final : public ThreadedWallpaperSetter {
+// MATE: the org.mate.background key picture-filename, a plain path, and the
+// style and colour keys, written and read back through gsettings.
+class MateWallpaperSetter final : public GsettingsWallpaperSetter {
 public:
     MateWallpaperSetter();
 
@@ -16,7 +15,7 @@ public:
     static bool canWork();
 
 private:
-    static WallpaperOutcome apply(const QString &path);
+    static WallpaperOutcome apply(const QString &path, const PictureLook &look);
 };
 
 } // namespace vellicor::platform

@@ -1,5 +1,8 @@
 #include "plasmawallpaper.h"
 
+#include "plasmaspan.h"
+
+#include <QColor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
@@ -14,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <variant>
 
 namespace vellicor::platform {
 
@@ -78,11 +82,83 @@ QString dbusFailure(const QDBusMessage &reply)
                        .arg(shortened(message.isEmpty() ? name : message)));
 }
 
+// The look as a script's object literal: the fill mode, and the colour as
+// "#rrggbb", which Plasma's Color setting reads.
+QString lookLiteral(const PictureLook &look)
+{
+    return QStringLiteral("{fillMode: %1, color: %2}")
+        .arg(QString::number(PlasmaWallpaperSetter::fillMode(look.style)),
+             stringLiteral(QColor(look.background).name(QColor::HexRgb)));
+}
+
+// Functions the scripts share, declared inside each script's function.
+QString helpers()
+{
+    return QStringLiteral(R"js(
+    // The screens that hold a desktop, left to right, then top to bottom.
+    function placedScreens(all) {
+        var screens = [];
+        for (var i = 0; i < all.length; ++i) {
+            if (all[i].screen >= 0 && screens.indexOf(all[i].screen) < 0)
+                screens.push(all[i].screen);
+        }
+        screens.sort(function (a, b) {
+            var ga = screenGeometry(a);
+            var gb = screenGeometry(b);
+            return ga.x != gb.x ? ga.x - gb.x : ga.y - gb.y;
+        });
+        return screens;
+    }
+    // The style and the colour, before the picture: it is shown in them at once.
+    function dress(d, look) {
+        d.currentConfigGroup = ["Wallpaper", "org.kde.image", "General"];
+        d.writeConfig("FillMode", look.fillMode);
+        d.writeConfig("Color", look.color);
+        d.writeConfig("Blur", false);
+    }
+)js");
+}
+
 } // namespace
 
 PlasmaWallpaperSetter::PlasmaWallpaperSetter()
-    : ThreadedWallpaperSetter(&PlasmaWallpaperSetter::apply, {}, &PlasmaWallpaperSetter::applyEach)
+    : PlasmaWallpaperSetter(std::make_shared<SharedLook>())
 {
+}
+
+PlasmaWallpaperSetter::PlasmaWallpaperSetter(std::shared_ptr<SharedLook> look)
+    : ThreadedWallpaperSetter(
+          [look](const QString &path) {
+              const PictureLook now = look->get();
+              return now.style == PictureStyle::Span ? applySpan(path, now) : apply(path, now);
+          },
+          {}, [look](const QStringList &paths) { return applyEach(paths, look->get()); }),
+      m_look(look)
+{
+}
+
+void PlasmaWallpaperSetter::setLook(const PictureLook &look)
+{
+    WallpaperSetter::setLook(look);
+    m_look->set(look);
+}
+
+int PlasmaWallpaperSetter::fillMode(PictureStyle style)
+{
+    switch (style) {
+    case PictureStyle::Fit:
+        return 1;
+    case PictureStyle::Stretch:
+        return 0;
+    case PictureStyle::Center:
+        return 6;
+    case PictureStyle::Tile:
+        return 3;
+    case PictureStyle::Fill:
+    case PictureStyle::Span:
+        break;
+    }
+    return 2;
 }
 
 WallpaperSetter::Monitors PlasmaWallpaperSetter::monitors() const
@@ -115,13 +191,14 @@ bool PlasmaWallpaperSetter::canWork()
     return registered.isValid() && registered.value();
 }
 
-QString PlasmaWallpaperSetter::script(const QString &imageUrl)
+QString PlasmaWallpaperSetter::script(const QString &imageUrl, const PictureLook &look)
 {
     // Plasma's desktop scripting; kept to plain ES5, which every Plasma 5 and 6
     // engine runs. evaluateScript answers with what the script printed.
     static const QString body = QStringLiteral(R"js(
-(function (image) {
+(function (image, look) {
     var images = [];
+    var fills = [];
     var others = [];
     var all = desktops();
     for (var i = 0; i < all.length; ++i) {
@@ -130,34 +207,26 @@ QString PlasmaWallpaperSetter::script(const QString &imageUrl)
             others.push(String(d.wallpaperPlugin));
             continue;
         }
-        d.currentConfigGroup = ["Wallpaper", "org.kde.image", "General"];
+        dress(d, look);
         d.writeConfig("Image", image);
         images.push(String(d.readConfig("Image")));
+        fills.push(Number(d.readConfig("FillMode")));
     }
-    print(JSON.stringify({images: images, others: others}));
-})(%1);
-)js");
-    return body.arg(stringLiteral(imageUrl));
+    print(JSON.stringify({images: images, fills: fills, others: others}));
+)js") + helpers() + QStringLiteral("})(%1, %2);\n");
+    return body.arg(stringLiteral(imageUrl), lookLiteral(look));
 }
 
-QString PlasmaWallpaperSetter::scriptEach(const QStringList &imageUrls)
+QString PlasmaWallpaperSetter::scriptEach(const QStringList &imageUrls, const PictureLook &look)
 {
     static const QString body = QStringLiteral(R"js(
-(function (pictures) {
+(function (pictures, look) {
     var images = [];
     var wanted = [];
+    var fills = [];
     var others = [];
     var all = desktops();
-    var screens = [];
-    for (var i = 0; i < all.length; ++i) {
-        if (all[i].screen >= 0 && screens.indexOf(all[i].screen) < 0)
-            screens.push(all[i].screen);
-    }
-    screens.sort(function (a, b) {
-        var ga = screenGeometry(a);
-        var gb = screenGeometry(b);
-        return ga.x != gb.x ? ga.x - gb.x : ga.y - gb.y;
-    });
+    var screens = placedScreens(all);
     for (var j = 0; j < all.length; ++j) {
         var d = all[j];
         if (d.wallpaperPlugin != "org.kde.image") {
@@ -168,35 +237,94 @@ QString PlasmaWallpaperSetter::scriptEach(const QStringList &imageUrls)
         if (place < 0)
             continue;
         var image = pictures[place % pictures.length];
-        d.currentConfigGroup = ["Wallpaper", "org.kde.image", "General"];
+        dress(d, look);
         d.writeConfig("Image", image);
         images.push(String(d.readConfig("Image")));
         wanted.push(image);
+        fills.push(Number(d.readConfig("FillMode")));
     }
-    print(JSON.stringify({images: images, wanted: wanted, others: others}));
-})([%1]);
-)js");
+    print(JSON.stringify({images: images, wanted: wanted, fills: fills, others: others}));
+)js") + helpers() + QStringLiteral("})([%1], %2);\n");
     QStringList literals;
     for (const QString &url : imageUrls)
         literals.append(stringLiteral(url));
-    return body.arg(literals.join(QStringLiteral(", ")));
+    return body.arg(literals.join(QStringLiteral(", ")), lookLiteral(look));
 }
 
-EachOutcome PlasmaWallpaperSetter::applyEach(const QStringList &paths)
+QString PlasmaWallpaperSetter::screensScript()
+{
+    return QStringLiteral(R"js(
+(function () {
+    var screens = placedScreens(desktops()).map(function (screen) {
+        var g = screenGeometry(screen);
+        return {x: g.x, y: g.y, width: g.width, height: g.height};
+    });
+    print(JSON.stringify({screens: screens}));
+)js") + helpers() +
+           QStringLiteral("})();\n");
+}
+
+EachOutcome PlasmaWallpaperSetter::applyEach(const QStringList &paths, const PictureLook &look)
 {
     QStringList urls;
     for (const QString &path : paths)
         urls.append(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString());
-    return {run(scriptEach(urls), urls.first()), {}};
+    const WallpaperOutcome outcome =
+        run(scriptEach(urls, look), urls.first(), fillMode(look.style));
+    if (outcome.kind == WallpaperOutcome::Kind::Set)
+        keepOnlySpanParts({});
+    return {outcome, {}};
 }
 
-WallpaperOutcome PlasmaWallpaperSetter::apply(const QString &path)
+WallpaperOutcome PlasmaWallpaperSetter::apply(const QString &path, const PictureLook &look)
 {
     const QString url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
-    return run(script(url), url);
+    const WallpaperOutcome outcome = run(script(url, look), url, fillMode(look.style));
+    if (outcome.kind == WallpaperOutcome::Kind::Set)
+        keepOnlySpanParts({});
+    return outcome;
 }
 
-WallpaperOutcome PlasmaWallpaperSetter::run(const QString &script, const QString &url)
+WallpaperOutcome PlasmaWallpaperSetter::applySpan(const QString &path, const PictureLook &look)
+{
+    const std::variant<QString, WallpaperOutcome> answer = evaluate(screensScript());
+    if (const auto *failed = std::get_if<WallpaperOutcome>(&answer))
+        return *failed;
+    QList<QRect> screens;
+    const QJsonObject result = QJsonDocument::fromJson(std::get<QString>(answer).toUtf8()).object();
+    for (const QJsonValue &screen : result.value(QLatin1String("screens")).toArray()) {
+        const QJsonObject g = screen.toObject();
+        const QRect place(qRound(g.value(QLatin1String("x")).toDouble()),
+                          qRound(g.value(QLatin1String("y")).toDouble()),
+                          qRound(g.value(QLatin1String("width")).toDouble()),
+                          qRound(g.value(QLatin1String("height")).toDouble()));
+        if (place.isEmpty()) {
+            return WallpaperOutcome::failed(
+                failure(QStringLiteral("the Plasma shell's screens could not be read: %1")
+                            .arg(shortened(std::get<QString>(answer)))));
+        }
+        screens.append(place);
+    }
+    // On one screen the picture covers it, as Fill does.
+    if (screens.size() < 2)
+        return apply(path, {PictureStyle::Fill, look.background});
+
+    const SpanParts parts = spanParts(path, screens);
+    if (parts.paths.isEmpty()) {
+        return parts.pictureFault ? WallpaperOutcome::refused(parts.why)
+                                  : WallpaperOutcome::failed(failure(parts.why));
+    }
+    QStringList urls;
+    for (const QString &part : parts.paths)
+        urls.append(QUrl::fromLocalFile(part).toString());
+    const WallpaperOutcome outcome =
+        run(scriptEach(urls, look), urls.first(), fillMode(look.style));
+    if (outcome.kind == WallpaperOutcome::Kind::Set)
+        keepOnlySpanParts(parts.paths);
+    return outcome;
+}
+
+std::variant<QString, WallpaperOutcome> PlasmaWallpaperSetter::evaluate(const QString &script)
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -213,8 +341,15 @@ WallpaperOutcome PlasmaWallpaperSetter::run(const QString &script, const QString
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)
         return WallpaperOutcome::failed(dbusFailure(reply));
+    return reply.arguments().value(0).toString().trimmed();
+}
 
-    const QString answer = reply.arguments().value(0).toString().trimmed();
+WallpaperOutcome PlasmaWallpaperSetter::run(const QString &script, const QString &url, int fillMode)
+{
+    const std::variant<QString, WallpaperOutcome> evaluated = evaluate(script);
+    if (const auto *failed = std::get_if<WallpaperOutcome>(&evaluated))
+        return *failed;
+    const QString &answer = std::get<QString>(evaluated);
     const QJsonObject result = QJsonDocument::fromJson(answer.toUtf8()).object();
     if (!result.value(QLatin1String("images")).isArray()) {
         return WallpaperOutcome::failed(failure(
@@ -248,6 +383,15 @@ WallpaperOutcome PlasmaWallpaperSetter::run(const QString &script, const QString
                 failure(QStringLiteral("a desktop still holds another picture after the change "
                                        "(%1 instead of %2).")
                             .arg(shortened(images.at(i).toString()), expected)));
+        }
+    }
+    for (const QJsonValue &fill : result.value(QLatin1String("fills")).toArray()) {
+        if (fill.toDouble(-1) != fillMode) {
+            return WallpaperOutcome::failed(
+                failure(QStringLiteral("a desktop did not take the picture style (its fill mode "
+                                       "is %1 instead of %2).")
+                            .arg(fill.toVariant().toString())
+                            .arg(fillMode)));
         }
     }
     return WallpaperOutcome::set();

@@ -65,8 +65,8 @@ public:
     virtual void setStatusHandler([[maybe_unused]] StatusHandler handler) {}
 
     // Told what a setter changed on the desktop besides the picture, in words
-    // for the user: a picture style that showed no picture, replaced by one
-    // that covers the screen. Called from the same thread as the handlers
+    // for the user: a picture style that showed no picture, replaced by the
+    // one chosen in Vellicor. Called from the same thread as the handlers
     // above; the user is to be told each text once. No handler by default.
     using NoteHandler = std::function<void(const QString &note)>;
     virtual void setNoteHandler([[maybe_unused]] NoteHandler handler) {}

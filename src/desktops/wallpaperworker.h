@@ -109,26 +109,6 @@ struct EachOutcome {
 // wallpaper picture: ...".
 QString coverStyleNote(const QString &desktop, const QString &before, const QString &after);
 
-// The look asked for last, shared by a setter on the window thread and the
-// work it hands to its worker's thread.
-class SharedLook {
-public:
-    void set(const PictureLook &look)
-    {
-        std::lock_guard lock(m_mutex);
-        m_look = look;
-    }
-    PictureLook get() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_look;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    PictureLook m_look;
-};
-
 // A wallpaper setter whose work runs on a LatestPictureWorker: setWallpaper
 // returns at once, and the newest picture wins. The handlers are called on
 // the worker's thread.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sharedlook.h"
 #include "wallpaper.h"
 #include "wallpaperworker.h"
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "pictures/picturestyle.h"
+
+#include <mutex>
+
+namespace vellicor::platform {
+
+// The look asked for last on the window thread, read by a setter's worker
+// at the start of each picture. Held through a shared pointer by the setter
+// and its worker's jobs, so that it outlives the setter's own members.
+class SharedLook {
+public:
+    void set(const PictureLook &look)
+    {
+        std::lock_guard lock(m_mutex);
+        m_look = look;
+    }
+    PictureLook get() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_look;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    PictureLook m_look;
+};
+
+} // namespace vellicor::platform
