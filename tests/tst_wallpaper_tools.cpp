@@ -388,10 +388,13 @@ void TestWallpaperTools::swaybgArguments()
     QFETCH(QString, name);
     const QString path = picture(name, true);
     WlrootsWallpaperSetter setter;
+    // The style as swaybg's mode, the colour beside it as "-c".
+    setter.setLook({PictureStyle::Fit, qRgb(0x12, 0xab, 0x56)});
     const Outcome outcome = set(setter, name);
 
     QVERIFY2(outcome.succeeded, qPrintable(outcome.status));
-    QCOMPARE(calls(), (QList<QStringList>{{"-o", "*", "-i", path, "-m", "fill"}}));
+    QCOMPARE(calls(),
+             (QList<QStringList>{{"-o", "*", "-i", path, "-m", "fit", "-c", "#12ab56"}}));
 }
 
 void TestWallpaperTools::swaybgHandsOver()
