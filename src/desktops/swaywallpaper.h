@@ -7,7 +7,7 @@
 #include <QString>
 #include <utility>
 
-// The wallpaper on Sway, through its IPC: "output * bg <picture> fill" sets
+// The wallpaper on Sway, through its IPC: "output * bg <picture> <mode> <colour>" sets
 // the background of every output, over the one Sway's configuration names,
 // and Sway itself runs the one swaybg that draws it, ending the one before.
 // A swaybg this program starts on its own would stay under the one Sway

@@ -11,7 +11,7 @@ namespace vellicor::platform {
 // Sway and other wlroots compositors.
 //
 // Where Sway's IPC socket can be reached, Sway is told "output * bg
-// <picture> fill" and runs the swaybg that draws it, over the background its
+// <picture> <mode> <colour>" and runs the swaybg that draws it, over the background its
 // configuration names (see swaywallpaper.h).
 //
 // Elsewhere swaybg draws the picture on every output for as long as it
@@ -27,7 +27,7 @@ namespace vellicor::platform {
 // still is that swaybg: never another one that took its number.
 //
 // A picture per monitor is set through Sway's IPC only ("output NAME bg
-// <picture> fill" for each output, left to right); where swaybg alone draws,
+// <picture> <mode> <colour>" for each output, left to right); where swaybg alone draws,
 // there is one picture for all outputs. Sway has no primary output: the
 // leftmost counts as the primary one.
 //
