@@ -17,10 +17,9 @@ namespace {
 QString copyName(const QString &path, const QByteArray &layout)
 {
     const QFileInfo info(path);
-    const QByteArray key = QFile::encodeName(info.absoluteFilePath()) + '\n' +
-                           QByteArray::number(info.size()) + '\n' +
-                           QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n' +
-                           layout;
+    const QByteArray key =
+        QFile::encodeName(info.absoluteFilePath()) + '\n' + QByteArray::number(info.size()) + '\n' +
+        QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n' + layout;
     return uprightFolder() + u'/' +
            QString::fromLatin1(
                QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32)) +
@@ -33,7 +32,10 @@ bool save(const QImage &image, const QString &file)
     return out.open(QIODevice::WriteOnly) && image.save(&out, "PNG") && out.commit();
 }
 
-QByteArray sizeKey(QSize s) { return QByteArray::number(s.width()) + 'x' + QByteArray::number(s.height()); }
+QByteArray sizeKey(QSize s)
+{
+    return QByteArray::number(s.width()) + 'x' + QByteArray::number(s.height());
+}
 
 } // namespace
 
@@ -74,10 +76,9 @@ QStringList spanCopies(const QString &path, const QList<QRect> &places, QString 
     QStringList names;
     bool allThere = true;
     for (const QRect &place : places) {
-        const QByteArray layout = "Span " + sizeKey(around.size()) + ' ' +
-                                  QByteArray::number(place.x() - around.x()) + ',' +
-                                  QByteArray::number(place.y() - around.y()) + ' ' +
-                                  sizeKey(place.size());
+        const QByteArray layout =
+            "Span " + sizeKey(around.size()) + ' ' + QByteArray::number(place.x() - around.x()) +
+            ',' + QByteArray::number(place.y() - around.y()) + ' ' + sizeKey(place.size());
         names.append(copyName(path, layout));
         allThere = allThere && QFileInfo::exists(names.last());
     }
