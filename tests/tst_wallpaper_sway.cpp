@@ -291,7 +291,8 @@ void TestWallpaperSway::pictureOnEachOutput()
     QVERIFY2(!pwned(), "a name was run as a command");
 }
 
-// Fit leaves bands in the chosen colour beside a tall picture; Span lays
+// Fit and Center leave bands in the chosen colour beside a tall picture,
+// the others cover the output with it; Span lays
 // one picture of four upright stripes across both outputs: the first two on
 // the left output, the last two on the right.
 void TestWallpaperSway::pictureStyles()
@@ -310,14 +311,26 @@ void TestWallpaperSway::pictureStyles()
     portrait.fill(tall);
     const QString portraitPath = m_pictures + QStringLiteral("/portrait.png");
     QVERIFY(portrait.save(portraitPath, "PNG"));
-    m_setter->setLook({PictureStyle::Fit, band.rgb()});
-    Outcome outcome = set(*m_setter, portraitPath);
-    QVERIFY2(outcome.succeeded, qPrintable(outcome.status + outcome.refused));
-    for (const QString &output : m_sway->outputs()) {
-        QTRY_VERIFY2_WITH_TIMEOUT(sameColour(shotAt(output, 0.05), band), qPrintable(output),
-                                  Patience);
-        QVERIFY2(sameColour(shotAt(output, 0.5), tall), qPrintable(output));
-        QVERIFY2(sameColour(shotAt(output, 0.95), band), qPrintable(output));
+    // What the left edge and the middle of each output show, for each style
+    // swaybg draws itself; the set is read back from swaybg's mode.
+    const struct {
+        PictureStyle style;
+        QColor edge, middle;
+    } styles[] = {{PictureStyle::Fit, band, tall},     {PictureStyle::Center, band, tall},
+                  {PictureStyle::Stretch, tall, tall}, {PictureStyle::Tile, tall, tall},
+                  {PictureStyle::Fill, tall, tall}};
+    Outcome outcome;
+    for (const auto &row : styles) {
+        m_setter->setLook({row.style, band.rgb()});
+        outcome = set(*m_setter, portraitPath);
+        QVERIFY2(outcome.succeeded, qPrintable(outcome.status + outcome.refused));
+        for (const QString &output : m_sway->outputs()) {
+            const QString where = styleName(row.style) + u' ' + output;
+            QTRY_VERIFY2_WITH_TIMEOUT(sameColour(shotAt(output, 0.05), row.edge), qPrintable(where),
+                                      Patience);
+            QVERIFY2(sameColour(shotAt(output, 0.5), row.middle), qPrintable(where));
+            QVERIFY2(sameColour(shotAt(output, 0.95), row.edge), qPrintable(where));
+        }
     }
 
     const QColor stripes[] = {QColor(220, 30, 30), QColor(30, 220, 30), QColor(30, 30, 220),
