@@ -124,7 +124,10 @@ WallpaperOutcome give(const QString &path, const QString &file)
 WallpaperOutcome giveMode(Memory &memory, const QString &mode, const QString &held,
                           const QString &file)
 {
-    runTool(Program, {QStringLiteral("--wallpaper-mode=") + mode});
+    const ToolResult result = runTool(Program, {QStringLiteral("--wallpaper-mode=") + mode});
+    if (!result.ok)
+        return WallpaperOutcome::failed(
+            failure(QStringLiteral("pcmanfm-qt said: %1").arg(result.error)));
     if (memory.keepsModes == false || (!memory.keepsModes && mode == held))
         return WallpaperOutcome::set();
     const auto kept = [&mode](const LxqtWallpaperSettings &s) { return s.mode == mode; };
