@@ -22,6 +22,8 @@
 #include <mutex>
 
 using namespace vellicor::platform;
+
+Q_DECLARE_METATYPE(PictureStyle)
 using vellicor::test::DesktopProcess;
 using vellicor::test::XObserver;
 
@@ -85,7 +87,8 @@ private slots:
     void findsTheDesktop();
     void profileStaysInItsFolder();
     void modeNoneShowsThePicture();
-    void otherModeStays();
+    void styles_data();
+    void styles();
     void otherProfile();
     void desktopNotRunning();
     void hostileNames();
@@ -282,7 +285,9 @@ void TestWallpaperLxqt::modeNoneShowsThePicture()
         QCOMPARE(told.status, QString());
         for (const QPoint at : {middle(), corner()})
             QTRY_COMPARE_WITH_TIMEOUT(shown(at), QColor(colours[i]).name(), Patience);
-        QCOMPARE(readLxqtWallpaperSettings(settingsFile()).wallpaper, path);
+        // pcmanfm-qt 1.2 is given Fill as a copy cut to the screen's shape.
+        const QString kept = readLxqtWallpaperSettings(settingsFile()).wallpaper.value_or(QString());
+        QVERIFY2(kept == path || kept.startsWith(uprightFolder() + u'/'), qPrintable(kept));
         QVERIFY(!told.notes.isEmpty());
         QCOMPARE(QSet<QString>(told.notes.cbegin(), told.notes.cend()).size(), 1);
         QVERIFY2(told.notes.size() <= (i < 2 ? 1 : 2), qPrintable(told.notes.join(u'\n')));
@@ -292,21 +297,59 @@ void TestWallpaperLxqt::modeNoneShowsThePicture()
     }
 }
 
-// A mode the user chose that shows the picture is left as it is: "fit"
-// keeps the picture's shape, with the desktop's colour beside it.
-void TestWallpaperLxqt::otherModeStays()
+void TestWallpaperLxqt::styles_data()
 {
-    vellicor::test::writeFile(settingsFile(), "[Desktop]\nWallpaperMode=fit\nBgColor=#000000\n");
+    QTest::addColumn<PictureStyle>("style");
+    QTest::addColumn<QString>("mode");
+    // At the top middle, at the left edge above the middle, and at the left
+    // edge near the top, for a tall picture: a white top, red, then green
+    // from its middle down; the desktop's colour is blue.
+    QTest::addColumn<QStringList>("colours");
+    const QString white = QStringLiteral("#ffffff"), red = QStringLiteral("#c82828"),
+                  green = QStringLiteral("#28c828"), blue = QStringLiteral("#0000ff");
+    QTest::newRow("Fill") << PictureStyle::Fill << "zoom" << QStringList{red, red, red};
+    QTest::newRow("Fit") << PictureStyle::Fit << "fit" << QStringList{white, blue, blue};
+    QTest::newRow("Stretch") << PictureStyle::Stretch << "stretch"
+                             << QStringList{white, red, red};
+    QTest::newRow("Center") << PictureStyle::Center << "center" << QStringList{blue, blue, blue};
+    QTest::newRow("Tile") << PictureStyle::Tile << "tile" << QStringList{white, green, green};
+}
+
+// Each style reaches the desktop as its wallpaper mode, and the screen shows
+// it so. A desktop that keeps modes given on its command line stores it;
+// pcmanfm-qt 1.2 keeps the one it started with. Span is not offered.
+void TestWallpaperLxqt::styles()
+{
+    QFETCH(PictureStyle, style);
+    QFETCH(QString, mode);
+    QFETCH(QStringList, colours);
+    const QSize screen = m_x->size(m_x->root());
+    QVERIFY(screen.width() > screen.height() && screen.height() > 400);
+    const QString started = mode == u"stretch" ? QStringLiteral("tile") : QStringLiteral("stretch");
+    vellicor::test::writeFile(settingsFile(), "[Desktop]\nWallpaperMode=" + started.toLatin1() +
+                                                  "\nBgColor=#0000ff\n");
     QVERIFY(startDesktop({QStringLiteral("--desktop"), QStringLiteral("--profile=lxqt")}));
+    QImage tall(40, 160, QImage::Format_RGB32);
+    tall.fill(qRgb(40, 200, 40));
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 40; ++x)
+            tall.setPixel(x, y, y < 20 ? qRgb(255, 255, 255) : qRgb(200, 40, 40));
+    }
+    const QString path = m_pictures.filePath(QStringLiteral("tall.png"));
+    QVERIFY(tall.save(path, "PNG"));
+
     LxqtWallpaperSetter setter;
+    QVERIFY(!setter.cannotShow(PictureStyle::Span).isEmpty());
+    QCOMPARE(setter.cannotShow(style), QString());
+    setter.setLook({style, qRgb(0, 0, 0)});
     Recorder recorder(setter);
-    const QRgb blue = qRgb(40, 40, 200);
-    const Told told = recorder.set(picture(QStringLiteral("blue.png"), blue));
+    const Told told = recorder.set(path);
     QVERIFY2(told.succeeded, qPrintable(told.status));
-    QCOMPARE(told.notes, QStringList());
-    QTRY_COMPARE_WITH_TIMEOUT(shown(middle()), QColor(blue).name(), Patience);
-    QCOMPARE(shown(corner()), QStringLiteral("#000000"));
-    QCOMPARE(readLxqtWallpaperSettings(settingsFile()).mode, QStringLiteral("fit"));
+    const QPoint points[] = {{screen.width() / 2, 3}, {5, screen.height() / 2 - 100}, {5, 110}};
+    for (int i = 0; i < 3; ++i)
+        QTRY_COMPARE_WITH_TIMEOUT(shown(points[i]), colours[i], Patience);
+    const QString stored = readLxqtWallpaperSettings(settingsFile()).mode;
+    QVERIFY2(stored == mode || stored == started, qPrintable(stored));
 }
 
 // The picture goes to the profile the desktop runs with.
@@ -379,6 +422,7 @@ void TestWallpaperLxqt::phonePhotoStandsUpright()
     vellicor::test::writeFile(settingsFile(), "[Desktop]\nWallpaperMode=stretch\n");
     QVERIFY(startDesktop({QStringLiteral("--desktop"), QStringLiteral("--profile=lxqt")}));
     LxqtWallpaperSetter setter;
+    setter.setLook({PictureStyle::Stretch, qRgb(0, 0, 0)});
     Recorder recorder(setter);
     const QString path = m_pictures.filePath(QStringLiteral("phone.jpg"));
     QVERIFY(vellicor::test::writePhonePhoto(path));

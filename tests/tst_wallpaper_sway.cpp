@@ -98,6 +98,7 @@ private slots:
     void swaysOwnBackgroundGoes();
     void lineBreakIsRefused();
     void pictureOnEachOutput();
+    void pictureStyles();
     void swayFoundWithoutSwaysock();
     void unreadablePictureIsRefused();
     void sayWhatCoversThePicture();
@@ -290,6 +291,73 @@ void TestWallpaperSway::pictureOnEachOutput()
     QVERIFY2(!pwned(), "a name was run as a command");
 }
 
+// Fit and Center leave bands in the chosen colour beside a tall picture,
+// the others cover the output with it; Span lays
+// one picture of four upright stripes across both outputs: the first two on
+// the left output, the last two on the right.
+void TestWallpaperSway::pictureStyles()
+{
+    talkTo(*m_sway);
+    const auto restore = qScopeGuard([this] { m_setter->setLook({}); });
+    const auto shotAt = [&](const QString &output, qreal x) -> std::optional<QRgb> {
+        const QImage shot = m_sway->shotOf(output);
+        if (shot.isNull())
+            return std::nullopt;
+        return shot.pixel(int(shot.width() * x), shot.height() / 2);
+    };
+
+    const QColor band(200, 0, 200), tall(30, 200, 90);
+    QImage portrait(30, 90, QImage::Format_RGB32);
+    portrait.fill(tall);
+    const QString portraitPath = m_pictures + QStringLiteral("/portrait.png");
+    QVERIFY(portrait.save(portraitPath, "PNG"));
+    // What the left edge and the middle of each output show, for each style
+    // swaybg draws itself; the set is read back from swaybg's mode.
+    const struct {
+        PictureStyle style;
+        QColor edge, middle;
+    } styles[] = {{PictureStyle::Fit, band, tall},     {PictureStyle::Center, band, tall},
+                  {PictureStyle::Stretch, tall, tall}, {PictureStyle::Tile, tall, tall},
+                  {PictureStyle::Fill, tall, tall}};
+    Outcome outcome;
+    for (const auto &row : styles) {
+        m_setter->setLook({row.style, band.rgb()});
+        outcome = set(*m_setter, portraitPath);
+        QVERIFY2(outcome.succeeded, qPrintable(outcome.status + outcome.refused));
+        for (const QString &output : m_sway->outputs()) {
+            const QString where = styleName(row.style) + u' ' + output;
+            QTRY_VERIFY2_WITH_TIMEOUT(sameColour(shotAt(output, 0.05), row.edge), qPrintable(where),
+                                      Patience);
+            QVERIFY2(sameColour(shotAt(output, 0.5), row.middle), qPrintable(where));
+            QVERIFY2(sameColour(shotAt(output, 0.95), row.edge), qPrintable(where));
+        }
+    }
+
+    const QColor stripes[] = {QColor(220, 30, 30), QColor(30, 220, 30), QColor(30, 30, 220),
+                              QColor(220, 220, 30)};
+    QImage wide(400, 100, QImage::Format_RGB32);
+    for (int i = 0; i < 4; ++i) {
+        for (int x = i * 100; x < (i + 1) * 100; ++x) {
+            for (int y = 0; y < 100; ++y)
+                wide.setPixel(x, y, stripes[i].rgb());
+        }
+    }
+    const QString widePath = m_pictures + QStringLiteral("/wide.png");
+    QVERIFY(wide.save(widePath, "PNG"));
+    m_setter->setLook({PictureStyle::Span, band.rgb()});
+    QCOMPARE(m_setter->cannotShow(PictureStyle::Span), QString());
+    outcome = set(*m_setter, widePath);
+    QVERIFY2(outcome.succeeded, qPrintable(outcome.status + outcome.refused));
+    const QStringList outputs = m_sway->outputs();
+    QCOMPARE(outputs.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(sameColour(shotAt(outputs[0], 0.25), stripes[0]), Patience);
+    QVERIFY(sameColour(shotAt(outputs[0], 0.75), stripes[1]));
+    QTRY_VERIFY_WITH_TIMEOUT(sameColour(shotAt(outputs[1], 0.25), stripes[2]), Patience);
+    QVERIFY(sameColour(shotAt(outputs[1], 0.75), stripes[3]));
+    // One copy for each output, and no more.
+    QCOMPARE(QDir(uprightFolder()).entryList(QDir::Files).size(), 2);
+}
+
 // Started apart from Sway (by a service of the user's systemd, say), the
 // program lacks SWAYSOCK: it finds Sway's socket in the runtime folder.
 // swaybg of its own would stay under Sway's.
@@ -369,6 +437,7 @@ void TestWallpaperSway::swaybgWhereSwayCannotBeAsked()
     QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     WlrootsWallpaperSetter setter;
+    QVERIFY(!setter.cannotShow(PictureStyle::Span).isEmpty());
     for (const Picture &p : rotation) {
         const Outcome outcome = set(setter, picture(folder, QString::fromLatin1(p.name), p.colour));
         QVERIFY2(outcome.succeeded, qPrintable(outcome.status));

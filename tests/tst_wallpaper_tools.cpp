@@ -5,6 +5,7 @@
 // the real desktop in tst_wallpaper_lxqt.)
 
 #include "desktops/hyprlandwallpaper.h"
+#include "desktops/uprightcopy.h"
 #include "desktops/wlrootswallpaper.h"
 #include "support/testsupport.h"
 
@@ -19,6 +20,8 @@
 using namespace vellicor::platform;
 using vellicor::test::readFile;
 using vellicor::test::writeFile;
+
+Q_DECLARE_METATYPE(vellicor::platform::PictureStyle)
 
 namespace {
 
@@ -150,6 +153,8 @@ private slots:
     void hyprpaperPictureOnEachMonitor();
     void hyprpaperOutcomes_data();
     void hyprpaperOutcomes();
+    void hyprpaperStyles_data();
+    void hyprpaperStyles();
 
 private:
     // The picture's absolute path, made as a file; a relative name is made
@@ -383,10 +388,13 @@ void TestWallpaperTools::swaybgArguments()
     QFETCH(QString, name);
     const QString path = picture(name, true);
     WlrootsWallpaperSetter setter;
+    // The style as swaybg's mode, the colour beside it as "-c".
+    setter.setLook({PictureStyle::Fit, qRgb(0x12, 0xab, 0x56)});
     const Outcome outcome = set(setter, name);
 
     QVERIFY2(outcome.succeeded, qPrintable(outcome.status));
-    QCOMPARE(calls(), (QList<QStringList>{{"-o", "*", "-i", path, "-m", "fill"}}));
+    QCOMPARE(calls(),
+             (QList<QStringList>{{"-o", "*", "-i", path, "-m", "fit", "-c", "#12ab56"}}));
 }
 
 void TestWallpaperTools::swaybgHandsOver()
@@ -650,6 +658,88 @@ void TestWallpaperTools::hyprpaperOutcomes()
         if (mode == "refuses")
             QCOMPARE(calls().constLast(), (QStringList{"hyprpaper", "unload", path}));
     }
+}
+
+void TestWallpaperTools::hyprpaperStyles_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<PictureStyle>("style");
+    QTest::addColumn<QString>("prefix"); // hyprpaper's; "copies": a copy per monitor
+
+    QTest::newRow("Fill") << QByteArray("wire") << PictureStyle::Fill << "";
+    QTest::newRow("Fit") << QByteArray("wire") << PictureStyle::Fit << "contain:";
+    QTest::newRow("Fit, read back") << QByteArray("") << PictureStyle::Fit << "contain:";
+    QTest::newRow("Tile") << QByteArray("wire") << PictureStyle::Tile << "tile:";
+    QTest::newRow("Stretch") << QByteArray("wire") << PictureStyle::Stretch << "copies";
+    QTest::newRow("Center") << QByteArray("wire") << PictureStyle::Center << "copies";
+    QTest::newRow("Span") << QByteArray("wire") << PictureStyle::Span << "copies";
+    QTest::newRow("Span, read back") << QByteArray("") << PictureStyle::Span << "copies";
+}
+
+// hyprpaper takes Fill, Fit and Tile itself; the others reach it as copies
+// Vellicor laid out for each monitor: a picture of four upright stripes,
+// 40 by 10, on two monitors of 64 by 48 side by side.
+void TestWallpaperTools::hyprpaperStyles()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(PictureStyle, style);
+    QFETCH(QString, prefix);
+    qputenv("STANDIN_MODE", mode);
+    writeFile(m_root.path() + QStringLiteral("/hyprland-monitors"),
+              R"([{"name": "DP-2", "x": 64, "y": 0, "width": 64, "height": 48},
+                  {"name": "DP-1", "x": 0, "y": 0, "width": 64, "height": 48}])");
+    const QRgb stripes[] = {qRgb(220, 30, 30), qRgb(30, 220, 30), qRgb(30, 30, 220),
+                            qRgb(220, 220, 30)};
+    QImage image(40, 10, QImage::Format_RGB32);
+    for (int x = 0; x < 40; ++x) {
+        for (int y = 0; y < 10; ++y)
+            image.setPixel(x, y, stripes[x / 10]);
+    }
+    const QString path = m_pictures + QStringLiteral("/stripes.png");
+    QVERIFY(image.save(path, "PNG"));
+    HyprlandWallpaperSetter setter;
+    QCOMPARE(setter.cannotShow(style), QString());
+    const QRgb colour = qRgb(200, 0, 200);
+    setter.setLook({style, colour});
+    const Outcome result = set(setter, path);
+    QVERIFY2(result.succeeded, qPrintable(result.status + result.refused));
+
+    QList<QStringList> told;
+    for (const QStringList &call : calls()) {
+        if (call.value(1) == u"wallpaper")
+            told.append(call);
+    }
+    if (prefix != u"copies") {
+        QCOMPARE(told.value(0), (QStringList{"hyprpaper", "wallpaper", "," + prefix + path}));
+        m_hyprpaperShows = path;
+        return;
+    }
+    QCOMPARE(told.size(), 2);
+    QImage copies[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString expected = QStringLiteral("DP-%1,").arg(i + 1);
+        QVERIFY2(told[i].value(2).startsWith(expected + uprightFolder() + u'/'),
+                 qPrintable(told[i].join(u' ')));
+        QVERIFY(copies[i].load(told[i].value(2).mid(expected.size())));
+        QCOMPARE(copies[i].size(), QSize(64, 48));
+    }
+    const auto at = [&](int i, int x, int y) { return copies[i].pixel(x, y) & 0xffffff; };
+    const auto rgb = [](QRgb c) { return c & 0xffffff; };
+    if (style == PictureStyle::Stretch) {
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(at(i, 2, 24), rgb(stripes[0]));
+            QCOMPARE(at(i, 61, 24), rgb(stripes[3]));
+        }
+    } else if (style == PictureStyle::Center) {
+        QCOMPARE(at(0, 2, 2), rgb(colour));
+        QCOMPARE(at(0, 15, 24), rgb(stripes[0]));
+    } else {
+        QCOMPARE(at(0, 8, 24), rgb(stripes[0]));
+        QCOMPARE(at(0, 56, 24), rgb(stripes[1]));
+        QCOMPARE(at(1, 8, 24), rgb(stripes[2]));
+        QCOMPARE(at(1, 56, 24), rgb(stripes[3]));
+    }
+    m_hyprpaperShows.clear();
 }
 
 int main(int argc, char **argv)

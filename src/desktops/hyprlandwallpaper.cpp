@@ -1,8 +1,8 @@
 #include "hyprlandwallpaper.h"
 
-#include "uprightcopy.h"
-
+#include "preparedcopy.h"
 #include "toolrun.h"
+#include "uprightcopy.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -43,6 +43,23 @@ bool saidOk(const ToolResult &result) { return result.ok && replyOf(result) == u
 QString failure(const QString &what)
 {
     return QStringLiteral("The wallpaper could not be set on Hyprland: %1").arg(what);
+}
+
+// How hyprpaper is told to lay the picture: it covers the monitor by
+// default, "contain:" fits it whole, "tile:" repeats it.
+QString fitPrefix(PictureStyle style)
+{
+    if (style == PictureStyle::Fit)
+        return QStringLiteral("contain:");
+    if (style == PictureStyle::Tile)
+        return QStringLiteral("tile:");
+    return {};
+}
+
+// Whether hyprpaper shows the picture, listed with or without its prefix.
+bool shows(const QString &listed, const QString &path, const QString &prefix)
+{
+    return listed == path || (!prefix.isEmpty() && listed == prefix + path);
 }
 
 // hyprctl prints its complaints on standard output, and exits 0 after many.
@@ -156,15 +173,16 @@ std::variant<Dialect, WallpaperOutcome> dialectOfHyprpaper()
     return Dialect::Classic;
 }
 
-WallpaperOutcome applyWire(const QString &path)
+WallpaperOutcome applyWire(const QString &path, const QString &prefix)
 {
-    const ToolResult set = hyprpaper({QStringLiteral("wallpaper"), QStringLiteral(",") + path});
+    const ToolResult set =
+        hyprpaper({QStringLiteral("wallpaper"), QStringLiteral(",") + prefix + path});
     if (!set.ok || replyOf(set).startsWith(u"error"))
         return WallpaperOutcome::failed(explain(set));
     return WallpaperOutcome::set();
 }
 
-WallpaperOutcome applyClassic(const QString &path)
+WallpaperOutcome applyClassic(const QString &path, const QString &prefix)
 {
     const ToolResult preload = hyprpaper({QStringLiteral("preload"), path});
     if (!saidOk(preload))
@@ -176,7 +194,8 @@ WallpaperOutcome applyClassic(const QString &path)
             hyprpaper({QStringLiteral("unload"), picture});
     };
 
-    const ToolResult set = hyprpaper({QStringLiteral("wallpaper"), QStringLiteral(",") + path});
+    const ToolResult set =
+        hyprpaper({QStringLiteral("wallpaper"), QStringLiteral(",") + prefix + path});
     if (!saidOk(set)) {
         unloadUnlessShown(path);
         return WallpaperOutcome::failed(explain(set));
@@ -189,10 +208,10 @@ WallpaperOutcome applyClassic(const QString &path)
         return WallpaperOutcome::failed(explain(listed));
     bool toldByName = false;
     for (const Active &a : parseActive(replyOf(listed))) {
-        if (a.monitor.isEmpty() || a.path == path)
+        if (a.monitor.isEmpty() || shows(a.path, path, prefix))
             continue;
-        const ToolResult own =
-            hyprpaper({QStringLiteral("wallpaper"), a.monitor + QStringLiteral(",") + path});
+        const ToolResult own = hyprpaper(
+            {QStringLiteral("wallpaper"), a.monitor + QStringLiteral(",") + prefix + path});
         if (!saidOk(own))
             return WallpaperOutcome::failed(explain(own));
         toldByName = true;
@@ -208,7 +227,7 @@ WallpaperOutcome applyClassic(const QString &path)
         return WallpaperOutcome::failed(
             failure(QStringLiteral("hyprpaper lists no active wallpaper after taking it.")));
     for (const Active &a : active) {
-        if (a.path != path) {
+        if (!shows(a.path, path, prefix)) {
             return WallpaperOutcome::failed(failure(
                 QStringLiteral("hyprpaper still shows %1 on %2.")
                     .arg(a.path, a.monitor.isEmpty() ? QStringLiteral("its default") : a.monitor)));
@@ -221,7 +240,8 @@ WallpaperOutcome applyClassic(const QString &path)
 
 // Each monitor's own picture; the classic hyprpaper has each preloaded first
 // and is read back.
-WallpaperOutcome applyEachMonitor(const QList<std::pair<QString, QString>> &wanted, Dialect dialect)
+WallpaperOutcome applyEachMonitor(const QList<std::pair<QString, QString>> &wanted, Dialect dialect,
+                                  const QString &prefix)
 {
     QMutexLocker lock(&shownLock);
     QStringList pictures;
@@ -238,7 +258,7 @@ WallpaperOutcome applyEachMonitor(const QList<std::pair<QString, QString>> &want
     }
     for (const auto &[monitor, path] : wanted) {
         const ToolResult set =
-            hyprpaper({QStringLiteral("wallpaper"), monitor + QStringLiteral(",") + path});
+            hyprpaper({QStringLiteral("wallpaper"), monitor + QStringLiteral(",") + prefix + path});
         const bool ok =
             dialect == Dialect::Wire ? set.ok && !replyOf(set).startsWith(u"error") : saidOk(set);
         if (!ok)
@@ -253,7 +273,7 @@ WallpaperOutcome applyEachMonitor(const QList<std::pair<QString, QString>> &want
     for (const auto &[monitor, path] : wanted) {
         const auto shown = std::find_if(active.cbegin(), active.cend(),
                                         [&](const Active &a) { return a.monitor == monitor; });
-        if (shown == active.cend() || shown->path != path) {
+        if (shown == active.cend() || !shows(shown->path, path, prefix)) {
             return WallpaperOutcome::failed(failure(
                 QStringLiteral("hyprpaper still shows %1 on %2.")
                     .arg(shown == active.cend() ? QStringLiteral("another picture") : shown->path,
@@ -264,13 +284,81 @@ WallpaperOutcome applyEachMonitor(const QList<std::pair<QString, QString>> &want
     return WallpaperOutcome::set();
 }
 
+// The styles hyprpaper cannot take, drawn by Vellicor: a copy of the
+// picture laid on each monitor, or cut from it laid across all of them.
+bool drawnHere(PictureStyle style)
+{
+    return style == PictureStyle::Stretch || style == PictureStyle::Center ||
+           style == PictureStyle::Span;
+}
+
+// The picture laid as look says on each monitor, as copies for hyprpaper to
+// cover them with; for Span, the part of it on each.
+EachOutcome applyCopies(const QStringList &paths, const QList<Monitor> &monitors,
+                        const PictureLook &look, Dialect dialect)
+{
+    EachOutcome each;
+    QList<std::pair<QString, QString>> wanted;
+    QStringList copies;
+    if (look.style == PictureStyle::Span) {
+        QList<QRect> places;
+        for (const Monitor &m : monitors)
+            places.append(m.place);
+        QString why;
+        copies = spanCopies(paths.first(), places, &why);
+        if (copies.isEmpty()) {
+            each.outcome = WallpaperOutcome::refused(why);
+            return each;
+        }
+        for (qsizetype i = 0; i < monitors.size(); ++i)
+            wanted.append({monitors[i].name, copies[i]});
+    } else {
+        for (qsizetype i = 0; i < monitors.size(); ++i) {
+            const QString &picture = paths.at(i % paths.size());
+            QString why;
+            const QStringList copy = styledCopies(picture, {monitors[i].place.size()}, look, &why);
+            if (copy.isEmpty()) {
+                each.refused.append({picture, why});
+                continue;
+            }
+            copies.append(copy.first());
+            wanted.append({monitors[i].name, copy.first()});
+        }
+        if (wanted.isEmpty()) {
+            each.outcome = WallpaperOutcome::refused(each.refused.value(0).second);
+            return each;
+        }
+    }
+    each.outcome = applyEachMonitor(wanted, dialect, {});
+    if (each.outcome.kind == WallpaperOutcome::Kind::Set)
+        keepOnlyUprightCopies(copies);
+    return each;
+}
+
 } // namespace
 
 HyprlandWallpaperSetter::HyprlandWallpaperSetter()
-    : ThreadedWallpaperSetter(&HyprlandWallpaperSetter::apply, {},
-                              &HyprlandWallpaperSetter::applyEach)
+    : HyprlandWallpaperSetter(std::make_shared<SharedLook>())
 {
 }
+
+HyprlandWallpaperSetter::HyprlandWallpaperSetter(std::shared_ptr<SharedLook> look)
+    : ThreadedWallpaperSetter(
+          [look](const QString &path) { return apply(path, look->get()); }, {},
+          [look](const QStringList &paths) { return applyEach(paths, look->get()); }),
+      m_look(std::move(look))
+{
+}
+
+void HyprlandWallpaperSetter::setLook(const PictureLook &look)
+{
+    WallpaperSetter::setLook(look);
+    m_look->set(look);
+}
+
+// Every style is shown; where Hyprland tells no monitors, those Vellicor
+// draws are shown as Fill.
+QString HyprlandWallpaperSetter::cannotShow(PictureStyle) const { return {}; }
 
 WallpaperSetter::Monitors HyprlandWallpaperSetter::monitors() const
 {
@@ -286,12 +374,12 @@ WallpaperSetter::Monitors HyprlandWallpaperSetter::monitors() const
     return m;
 }
 
-EachOutcome HyprlandWallpaperSetter::applyEach(const QStringList &paths)
+EachOutcome HyprlandWallpaperSetter::applyEach(const QStringList &paths, const PictureLook &look)
 {
     EachOutcome each;
     const QList<Monitor> monitors = hyprMonitors();
     if (monitors.isEmpty()) {
-        each.outcome = apply(paths.first()); // one picture for all
+        each.outcome = apply(paths.first(), look); // one picture for all
         return each;
     }
     const auto dialect = dialectOfHyprpaper();
@@ -315,12 +403,24 @@ EachOutcome HyprlandWallpaperSetter::applyEach(const QStringList &paths)
         each.outcome = WallpaperOutcome::refused(each.refused.value(0).second);
         return each;
     }
+    if (drawnHere(look.style)) {
+        QStringList fit;
+        for (const auto &[monitor, path] : std::as_const(wanted))
+            fit.append(path);
+        QList<Monitor> those;
+        for (const auto &[monitor, path] : std::as_const(wanted))
+            those.append(*std::find_if(monitors.cbegin(), monitors.cend(),
+                                       [&](const Monitor &m) { return m.name == monitor; }));
+        EachOutcome drawn = applyCopies(fit, those, look, std::get<Dialect>(dialect));
+        drawn.refused += each.refused;
+        return drawn;
+    }
     QStringList copies;
     for (auto &[monitor, path] : wanted) {
         path = uprightPicture(path);
         copies.append(path);
     }
-    each.outcome = applyEachMonitor(wanted, std::get<Dialect>(dialect));
+    each.outcome = applyEachMonitor(wanted, std::get<Dialect>(dialect), fitPrefix(look.style));
     if (each.outcome.kind == WallpaperOutcome::Kind::Set)
         keepOnlyUprightCopies(copies);
     return each;
@@ -334,7 +434,7 @@ bool HyprlandWallpaperSetter::canWork()
            !qEnvironmentVariableIsEmpty("HYPRLAND_INSTANCE_SIGNATURE");
 }
 
-WallpaperOutcome HyprlandWallpaperSetter::apply(const QString &picture)
+WallpaperOutcome HyprlandWallpaperSetter::apply(const QString &picture, const PictureLook &look)
 {
     // hyprpaper resolves no relative path, and an absolute one never starts
     // with a dash that hyprctl would take for an option.
@@ -347,10 +447,15 @@ WallpaperOutcome HyprlandWallpaperSetter::apply(const QString &picture)
 
     if (const QString why = unfitName(path, dialect); !why.isEmpty())
         return WallpaperOutcome::refused(why);
+    if (drawnHere(look.style)) {
+        if (const QList<Monitor> monitors = hyprMonitors(); !monitors.isEmpty())
+            return applyCopies({path}, monitors, look, dialect).outcome;
+    }
     // hyprpaper ignores a photo's orientation: an upright copy where it has one.
     const QString shown = uprightPicture(path);
+    const QString prefix = fitPrefix(look.style);
     const WallpaperOutcome outcome =
-        dialect == Dialect::Wire ? applyWire(shown) : applyClassic(shown);
+        dialect == Dialect::Wire ? applyWire(shown, prefix) : applyClassic(shown, prefix);
     if (outcome.kind == WallpaperOutcome::Kind::Set)
         keepOnlyUprightCopies({shown});
     return outcome;

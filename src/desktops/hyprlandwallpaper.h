@@ -1,7 +1,10 @@
 #pragma once
 
+#include "sharedlook.h"
 #include "wallpaper.h"
 #include "wallpaperworker.h"
+
+#include <memory>
 
 namespace vellicor::platform {
 
@@ -22,18 +25,29 @@ namespace vellicor::platform {
 // A picture per monitor goes as "wallpaper NAME,<path>" for each monitor
 // that "hyprctl monitors -j" lists, left to right, then top to bottom.
 // Hyprland has no primary monitor: the leftmost counts as the primary one.
+//
+// hyprpaper covers a monitor with the picture (Fill), and takes "contain:"
+// (Fit, in its own black bands: it has no colour) and "tile:" before the
+// path. Stretch, Center and Span are drawn by Vellicor: a copy of the picture
+// laid out for each monitor "hyprctl monitors -j" lists, or cut from it laid
+// across all of them, which hyprpaper then covers the monitor with.
 class HyprlandWallpaperSetter final : public ThreadedWallpaperSetter {
 public:
     HyprlandWallpaperSetter();
 
     QString name() const override;
     Monitors monitors() const override;
+    void setLook(const PictureLook &look) override;
+    QString cannotShow(PictureStyle style) const override;
     // Whether it can work here: hyprctl in PATH inside a Hyprland session.
     static bool canWork();
 
 private:
-    static WallpaperOutcome apply(const QString &path);
-    static EachOutcome applyEach(const QStringList &paths);
+    explicit HyprlandWallpaperSetter(std::shared_ptr<SharedLook> look);
+    static WallpaperOutcome apply(const QString &path, const PictureLook &look);
+    static EachOutcome applyEach(const QStringList &paths, const PictureLook &look);
+
+    std::shared_ptr<SharedLook> m_look;
 };
 
 } // namespace vellicor::platform

@@ -1,11 +1,15 @@
 #include "lxqtwallpaper.h"
 
 #include "lxqtdesktop.h"
+#include "preparedcopy.h"
 #include "toolrun.h"
 #include "uprightcopy.h"
+#include "x11monitors.h"
+#include "x11screen.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <functional>
@@ -48,37 +52,104 @@ LxqtWallpaperSettings settingsWhen(const QString &file,
     return settings;
 }
 
-// What the setter remembers between pictures, on its worker thread.
+// What the setter remembers between pictures, on its worker thread, about
+// one run of the desktop.
 struct Memory {
-    // The run of the desktop that was made to stretch the picture.
-    qint64 stretchedDesktop = 0;
+    qint64 desktop = 0;
+    // Whether it keeps a mode given on its command line in its settings,
+    // where it can be read back; unknown until a mode was given that differs.
+    std::optional<bool> keepsModes;
+    bool toldNone = false; // the note about the mode "none"
 };
 
-// The desktop's mode is "none": it shows no picture. A pcmanfm-qt that
-// knows "zoom" on its command line takes it and keeps it. An older one (1.2,
-// as in Debian 12) knows no zoom there and keeps no mode given that way: it
-// saves the mode it started with whenever it saves its settings, also when
-// it ends. Its windows are made to stretch the picture over the screen, once
-// for each run of the desktop. The note for the user; empty when there is
-// nothing new to tell.
-QString coverWhereNoPicture(Memory &memory, const LxqtDesktop &desktop, const QString &file)
+// The desktop's mode for a style; Span is not offered (cannotShow).
+QString modeFor(PictureStyle style)
 {
-    if (memory.stretchedDesktop == desktop.pid)
-        return {};
-    runTool(Program, {QStringLiteral("--wallpaper-mode=") + Zoom});
-    const auto zoomed = [](const LxqtWallpaperSettings &s) { return s.mode == Zoom; };
-    if (zoomed(settingsWhen(file, zoomed)))
-        return coverStyleNote(QStringLiteral("LXQt"), None, Zoom);
-
-    const QString stretch = QStringLiteral("stretch");
-    runTool(Program, {QStringLiteral("--wallpaper-mode=") + stretch});
-    memory.stretchedDesktop = desktop.pid;
-    return coverStyleNote(QStringLiteral("LXQt"), None, stretch) +
-           QStringLiteral(" This version of the LXQt desktop forgets it when it ends; choose a "
-                          "wallpaper mode in its Desktop Preferences to keep one.");
+    switch (style) {
+    case PictureStyle::Fit:
+        return QStringLiteral("fit");
+    case PictureStyle::Stretch:
+        return QStringLiteral("stretch");
+    case PictureStyle::Center:
+        return QStringLiteral("center");
+    case PictureStyle::Tile:
+        return QStringLiteral("tile");
+    case PictureStyle::Fill:
+    case PictureStyle::Span:
+        break;
+    }
+    return Zoom;
 }
 
-WallpaperOutcome apply(Memory &memory, const QString &picture)
+// The size of the X screen's primary monitor, where the desktop is on X11.
+std::optional<QSize> primaryMonitorSize()
+{
+    int number = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &number);
+    const auto closing = qScopeGuard([c] { xcb_disconnect(c); });
+    const xcb_screen_t *screen = xcb_connection_has_error(c) ? nullptr : x11::screenOf(c, number);
+    if (!screen)
+        return std::nullopt;
+    QRect primary;
+    const QList<QRect> monitors = x11::monitorsOf(c, screen, &primary);
+    if (!primary.isEmpty())
+        return primary.size();
+    if (!monitors.isEmpty())
+        return monitors.first().size();
+    return std::nullopt;
+}
+
+// Gives the desktop the picture, and waits until its settings name it.
+WallpaperOutcome give(const QString &path, const QString &file)
+{
+    const ToolResult result = runTool(Program, {QStringLiteral("--set-wallpaper=") + path});
+    if (!result.ok)
+        return WallpaperOutcome::failed(
+            failure(QStringLiteral("pcmanfm-qt said: %1").arg(result.error)));
+    const auto taken = [&path](const LxqtWallpaperSettings &s) {
+        return s.wallpaper && samePicture(*s.wallpaper, path);
+    };
+    const LxqtWallpaperSettings settings = settingsWhen(file, taken);
+    if (!taken(settings)) {
+        return WallpaperOutcome::failed(failure(
+            QStringLiteral("the desktop did not take the picture; its settings (%1) still name %2.")
+                .arg(file, settings.wallpaper.value_or(QStringLiteral("no wallpaper")))));
+    }
+    return WallpaperOutcome::set();
+}
+
+// Tells the desktop the mode and, where it keeps modes, waits until its
+// settings name it. Learns whether it keeps them from a mode that differs
+// from the one it holds.
+WallpaperOutcome giveMode(Memory &memory, const QString &mode, const QString &held,
+                          const QString &file)
+{
+    const ToolResult result = runTool(Program, {QStringLiteral("--wallpaper-mode=") + mode});
+    if (!result.ok)
+        return WallpaperOutcome::failed(
+            failure(QStringLiteral("pcmanfm-qt said: %1").arg(result.error)));
+    if (memory.keepsModes == false || (!memory.keepsModes && mode == held))
+        return WallpaperOutcome::set();
+    const auto kept = [&mode](const LxqtWallpaperSettings &s) { return s.mode == mode; };
+    const LxqtWallpaperSettings settings = settingsWhen(file, kept);
+    if (kept(settings)) {
+        memory.keepsModes = true;
+        return WallpaperOutcome::set();
+    }
+    if (!memory.keepsModes) {
+        // An older desktop (1.2, as in Debian 12): it shows the mode, but
+        // keeps the one it started with, and knows no "zoom" there.
+        memory.keepsModes = false;
+        return WallpaperOutcome::set();
+    }
+    return WallpaperOutcome::failed(failure(
+        QStringLiteral("the desktop did not take the picture style \"%1\"; its settings (%2) "
+                       "still name \"%3\".")
+            .arg(mode, file, settings.mode)));
+}
+
+WallpaperOutcome apply(Memory &memory, const QString &picture, const PictureLook &look,
+                       bool again = false)
 {
     if (!toolInPath(Program))
         return WallpaperOutcome::failed(failure(
@@ -97,39 +168,72 @@ WallpaperOutcome apply(Memory &memory, const QString &picture)
                            "its own for its settings.")
                 .arg(desktop->profile)));
     }
+    if (memory.desktop != desktop->pid)
+        memory = Memory{desktop->pid, std::nullopt, false};
 
     // The desktop runs in a folder of its own, so the path is absolute; glued
     // to its option, it is one argument whatever it starts with.
-    // pcmanfm-qt ignores a photo's orientation: an upright copy where it has one.
-    const QString path = uprightPicture(QFileInfo(picture).absoluteFilePath());
-    const ToolResult result = runTool(Program, {QStringLiteral("--set-wallpaper=") + path});
-    if (!result.ok)
-        return WallpaperOutcome::failed(
-            failure(QStringLiteral("pcmanfm-qt said: %1").arg(result.error)));
-
-    const auto taken = [&path](const LxqtWallpaperSettings &s) {
-        return s.wallpaper && samePicture(*s.wallpaper, path);
-    };
-    const LxqtWallpaperSettings settings = settingsWhen(file, taken);
-    if (!taken(settings)) {
-        return WallpaperOutcome::failed(failure(
-            QStringLiteral("the desktop did not take the picture; its settings (%1) still name %2.")
-                .arg(file, settings.wallpaper.value_or(QStringLiteral("no wallpaper")))));
+    const QString absolute = QFileInfo(picture).absoluteFilePath();
+    QString mode = modeFor(look.style);
+    QString path;
+    // An older desktop cannot be told to cover the screen: it is given the
+    // picture already cut to the screen's shape, to stretch.
+    const std::optional<QSize> screen =
+        mode == Zoom && memory.keepsModes == false ? primaryMonitorSize() : std::nullopt;
+    if (screen) {
+        QString why;
+        const QStringList copies = styledCopies(absolute, {*screen}, {PictureStyle::Fill, 0}, &why);
+        if (copies.isEmpty())
+            return WallpaperOutcome::refused(why);
+        path = copies.first();
+        mode = QStringLiteral("stretch");
+    } else {
+        // pcmanfm-qt ignores a photo's orientation: an upright copy where it has one.
+        path = uprightPicture(absolute);
     }
+
+    const QString held = readLxqtWallpaperSettings(file).mode;
+    WallpaperOutcome outcome = give(path, file);
+    if (outcome.kind != WallpaperOutcome::Kind::Set)
+        return outcome;
+    outcome = giveMode(memory, mode, held, file);
+    if (outcome.kind != WallpaperOutcome::Kind::Set)
+        return outcome;
+    if (!again && mode == Zoom && memory.keepsModes == false && held != Zoom)
+        return apply(memory, picture, look, true); // learnt just now: cut to the screen's shape
     keepOnlyUprightCopies({path});
-    WallpaperOutcome outcome = WallpaperOutcome::set();
-    if (settings.mode == None)
-        outcome.note = coverWhereNoPicture(memory, *desktop, file);
+    if (held == None && !memory.toldNone) {
+        memory.toldNone = true;
+        outcome.note = coverStyleNote(QStringLiteral("LXQt"), None, modeFor(look.style));
+    }
     return outcome;
 }
 
 } // namespace
 
-LxqtWallpaperSetter::LxqtWallpaperSetter()
-    : ThreadedWallpaperSetter([memory = std::make_shared<Memory>()](const QString &path) {
-          return apply(*memory, path);
-      })
+LxqtWallpaperSetter::LxqtWallpaperSetter() : LxqtWallpaperSetter(std::make_shared<SharedLook>()) {}
+
+LxqtWallpaperSetter::LxqtWallpaperSetter(std::shared_ptr<SharedLook> look)
+    : ThreadedWallpaperSetter(
+          [look, memory = std::make_shared<Memory>()](const QString &path) {
+              return apply(*memory, path, look->get());
+          }),
+      m_look(std::move(look))
 {
+}
+
+void LxqtWallpaperSetter::setLook(const PictureLook &look)
+{
+    WallpaperSetter::setLook(look);
+    m_look->set(look);
+}
+
+QString LxqtWallpaperSetter::cannotShow(PictureStyle style) const
+{
+    if (style == PictureStyle::Span)
+        return QStringLiteral("The LXQt desktop shows the same picture on every screen, so it "
+                              "cannot lay one picture across them.");
+    return {};
 }
 
 QString LxqtWallpaperSetter::name() const

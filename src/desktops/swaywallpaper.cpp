@@ -24,6 +24,8 @@ struct Shown {
     qint64 pid = 0;
     QList<QByteArray> images; // the picture of each "-o" output entry; empty for a colour
     QList<QByteArray> outputs; // the output each of images is for ("*" for every one)
+    QList<QByteArray> modes;   // the mode each of images is drawn in
+    QList<QByteArray> colours; // the colour beside each of images; empty for none
 };
 
 // The swaybg processes of this Sway: those of this user that inherited its
@@ -46,25 +48,33 @@ QList<Shown> swaybgsOf(const QString &socket)
         struct Entry {
             QByteArray output = "*";
             QByteArray image;
+            QByteArray mode = "stretch"; // swaybg's own
+            QByteArray colour;
             bool drawn = false;
         };
         QList<Entry> entries(1);
         for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
             const QByteArray &option = args[i];
             if (option == "-o" || option == "--output") {
-                entries.append(Entry{args[i + 1], {}, false});
+                entries.append(Entry{args[i + 1], {}, entries.first().mode,
+                                     entries.first().colour, false});
             } else if (option == "-i" || option == "--image") {
                 entries.last().image = args[i + 1];
                 entries.last().drawn = true;
             } else if (option == "-c" || option == "--color") {
+                entries.last().colour = args[i + 1].toLower();
                 entries.last().drawn = true;
+            } else if (option == "-m" || option == "--mode") {
+                entries.last().mode = args[i + 1];
             }
         }
-        Shown shown{pid, {}, {}};
+        Shown shown{pid, {}, {}, {}, {}};
         for (const Entry &e : entries) {
             if (e.drawn) {
                 shown.images.append(e.image);
                 shown.outputs.append(e.output);
+                shown.modes.append(e.mode);
+                shown.colours.append(e.colour);
             }
         }
         found.append(shown);
@@ -72,36 +82,54 @@ QList<Shown> swaybgsOf(const QString &socket)
     return found;
 }
 
+// What entry `at` of a swaybg shows in place of the picture drawn so;
+// empty when it shows it.
+QString differsAt(const Shown &s, qsizetype at, const QByteArray &path, const Drawing &drawing)
+{
+    if (s.images[at] != path) {
+        return s.images[at].isEmpty()
+                   ? QStringLiteral("a plain colour")
+                   : QStringLiteral("\"%1\"").arg(QFile::decodeName(s.images[at]));
+    }
+    if (s.modes[at] != drawing.mode || (!s.colours[at].isEmpty() &&
+                                        s.colours[at] != drawing.colour.toLower())) {
+        return QStringLiteral("the picture as \"%1\" on %2")
+            .arg(QString::fromUtf8(s.modes[at]),
+                 QString::fromUtf8(s.colours[at].isEmpty() ? QByteArray("black") : s.colours[at]));
+    }
+    return {};
+}
+
 // Empty when every swaybg shows the picture everywhere; otherwise what
 // shows instead.
-QString differs(const QList<Shown> &swaybgs, const QByteArray &path)
+QString differs(const QList<Shown> &swaybgs, const QByteArray &path, const Drawing &drawing)
 {
     for (const Shown &s : swaybgs) {
-        for (const QByteArray &image : s.images) {
-            if (image != path) {
-                return image.isEmpty()
-                           ? QStringLiteral("a plain colour")
-                           : QStringLiteral("\"%1\"").arg(QFile::decodeName(image));
-            }
+        for (qsizetype at = 0; at < s.images.size(); ++at) {
+            if (const QString other = differsAt(s, at, path, drawing); !other.isEmpty())
+                return other;
         }
     }
     return {};
 }
 
 // What shows on the output in place of the picture; empty when it shows.
-QString differsOn(const QList<Shown> &swaybgs, const QByteArray &output, const QByteArray &path)
+QString differsOn(const QList<Shown> &swaybgs, const QByteArray &output, const QByteArray &path,
+                  const Drawing &drawing)
 {
     for (const Shown &s : swaybgs) {
         const qsizetype at = s.outputs.indexOf(output);
         if (at < 0)
             return QStringLiteral("Sway's background for every output");
-        if (s.images[at] != path) {
-            return s.images[at].isEmpty()
-                       ? QStringLiteral("a plain colour")
-                       : QStringLiteral("\"%1\"").arg(QFile::decodeName(s.images[at]));
-        }
+        if (const QString other = differsAt(s, at, path, drawing); !other.isEmpty())
+            return other;
     }
     return {};
+}
+
+QByteArray bgArguments(const QByteArray &picture, const Drawing &drawing)
+{
+    return " bg " + picture + ' ' + drawing.mode + ' ' + drawing.colour;
 }
 
 // An output's name as a command argument: the names Sway gives (a connector,
@@ -142,7 +170,8 @@ QList<Output> activeOutputs(const QString &socket)
 
 static WallpaperOutcome runCommands(const QString &socket, const QByteArray &commands);
 
-WallpaperOutcome setBackgrounds(const QString &socket, const OutputPictures &pictures)
+WallpaperOutcome setBackgrounds(const QString &socket, const OutputPictures &pictures,
+                                const Drawing &drawing)
 {
     QByteArray commands;
     for (const auto &[output, path] : pictures) {
@@ -156,12 +185,13 @@ WallpaperOutcome setBackgrounds(const QString &socket, const OutputPictures &pic
         }
         if (!commands.isEmpty())
             commands += "; ";
-        commands += "output " + output.toUtf8() + " bg " + argument + " fill";
+        commands += "output " + output.toUtf8() + bgArguments(argument, drawing);
     }
     return runCommands(socket, commands);
 }
 
-WallpaperOutcome readBack(const QString &socket, const OutputPictures &pictures)
+WallpaperOutcome readBack(const QString &socket, const OutputPictures &pictures,
+                          const Drawing &drawing)
 {
     const QDeadlineTimer deadline(readBackMs);
     QList<Shown> swaybgs;
@@ -171,7 +201,7 @@ WallpaperOutcome readBack(const QString &socket, const OutputPictures &pictures)
         swaybgs = swaybgsOf(socket);
         other.clear();
         for (const auto &[output, path] : pictures) {
-            other = differsOn(swaybgs, output.toUtf8(), QFile::encodeName(path));
+            other = differsOn(swaybgs, output.toUtf8(), QFile::encodeName(path), drawing);
             where = output;
             if (!other.isEmpty())
                 break;
@@ -199,14 +229,14 @@ QString failure(const QString &what)
     return QStringLiteral("The wallpaper could not be set on Sway: %1").arg(what);
 }
 
-WallpaperOutcome setBackground(const QString &socket, const QString &path)
+WallpaperOutcome setBackground(const QString &socket, const QString &path, const Drawing &drawing)
 {
     const QByteArray argument = commandArgument(path);
     if (argument.isEmpty())
         return WallpaperOutcome::refused(
             QStringLiteral("Sway cannot take a picture whose name holds a line break. Rename it."));
 
-    return runCommands(socket, "output * bg " + argument + " fill");
+    return runCommands(socket, "output *" + bgArguments(argument, drawing));
 }
 
 // Sends Sway's commands, separated by "; ", and reads its answer: set only
@@ -229,7 +259,7 @@ static WallpaperOutcome runCommands(const QString &socket, const QByteArray &com
     return WallpaperOutcome::set();
 }
 
-WallpaperOutcome readBack(const QString &socket, const QString &path)
+WallpaperOutcome readBack(const QString &socket, const QString &path, const Drawing &drawing)
 {
     const QByteArray wanted = QFile::encodeName(path);
     const QDeadlineTimer deadline(readBackMs);
@@ -237,7 +267,7 @@ WallpaperOutcome readBack(const QString &socket, const QString &path)
     QString other;
     for (;;) {
         swaybgs = swaybgsOf(socket);
-        other = differs(swaybgs, wanted);
+        other = differs(swaybgs, wanted, drawing);
         if ((!swaybgs.isEmpty() && other.isEmpty()) || deadline.hasExpired())
             break;
         QThread::msleep(50);

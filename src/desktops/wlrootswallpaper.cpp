@@ -1,11 +1,13 @@
 #include "wlrootswallpaper.h"
 
+#include "preparedcopy.h"
 #include "procinfo.h"
 #include "swayipc.h"
 #include "swaywallpaper.h"
 #include "toolrun.h"
 #include "uprightcopy.h"
 
+#include <QColor>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -145,7 +147,15 @@ QString swaybgSaid(const QString &log)
                                             : QString();
 }
 
-WallpaperOutcome applyWithSwaybg(const QString &path)
+// How swaybg draws a picture in the look; Span's copies are filled in.
+sway::Drawing drawingFor(const PictureLook &look)
+{
+    static const QByteArray modes[] = {"fill", "fit", "stretch", "center", "tile", "fill"};
+    static_assert(int(PictureStyle::Span) == 5);
+    return {modes[int(look.style)], QColor(look.background).name().toLatin1()};
+}
+
+WallpaperOutcome applyWithSwaybg(const QString &path, const sway::Drawing &drawing)
 {
     if (!toolInPath(QStringLiteral("swaybg")))
         return WallpaperOutcome::failed(
@@ -158,7 +168,8 @@ WallpaperOutcome applyWithSwaybg(const QString &path)
     QProcess process;
     process.setProgram(QStringLiteral("swaybg"));
     process.setArguments({QStringLiteral("-o"), QStringLiteral("*"), QStringLiteral("-i"), path,
-                          QStringLiteral("-m"), QStringLiteral("fill")});
+                          QStringLiteral("-m"), QString::fromLatin1(drawing.mode),
+                          QStringLiteral("-c"), QString::fromLatin1(drawing.colour)});
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(log);
@@ -187,12 +198,59 @@ WallpaperOutcome applyWithSwaybg(const QString &path)
     return WallpaperOutcome::set();
 }
 
+// One picture across all outputs: the part of it laid over their rectangle
+// that falls on each, filling it.
+WallpaperOutcome applySpan(const QString &socket, const QString &path,
+                           const QList<sway::Output> &outputs)
+{
+    QList<QRect> places;
+    for (const sway::Output &output : outputs)
+        places.append(output.place);
+    QString why;
+    const QStringList copies = spanCopies(path, places, &why);
+    if (copies.isEmpty())
+        return WallpaperOutcome::refused(why);
+    sway::OutputPictures wanted;
+    for (qsizetype i = 0; i < outputs.size(); ++i)
+        wanted.append({outputs[i].name, copies[i]});
+    const sway::Drawing drawing; // fill
+    WallpaperOutcome outcome = sway::setBackgrounds(socket, wanted, drawing);
+    if (outcome.kind != WallpaperOutcome::Kind::Set)
+        return outcome;
+    handOver({});
+    outcome = sway::readBack(socket, wanted, drawing);
+    if (outcome.kind == WallpaperOutcome::Kind::Set)
+        keepOnlyUprightCopies(copies);
+    return outcome;
+}
+
 } // namespace
 
 WlrootsWallpaperSetter::WlrootsWallpaperSetter()
-    : ThreadedWallpaperSetter(&WlrootsWallpaperSetter::apply, {},
-                              &WlrootsWallpaperSetter::applyEach)
+    : WlrootsWallpaperSetter(std::make_shared<SharedLook>())
 {
+}
+
+WlrootsWallpaperSetter::WlrootsWallpaperSetter(std::shared_ptr<SharedLook> look)
+    : ThreadedWallpaperSetter(
+          [look](const QString &path) { return apply(path, look->get()); }, {},
+          [look](const QStringList &paths) { return applyEach(paths, look->get()); }),
+      m_look(std::move(look))
+{
+}
+
+void WlrootsWallpaperSetter::setLook(const PictureLook &look)
+{
+    WallpaperSetter::setLook(look);
+    m_look->set(look);
+}
+
+QString WlrootsWallpaperSetter::cannotShow(PictureStyle style) const
+{
+    if (style == PictureStyle::Span && sway::socketPath().isEmpty())
+        return QStringLiteral("Without Sway's IPC, Vellicor cannot tell where the outputs are, so "
+                              "it cannot lay one picture across them.");
+    return {};
 }
 
 WallpaperSetter::Monitors WlrootsWallpaperSetter::monitors() const
@@ -215,14 +273,15 @@ WallpaperSetter::Monitors WlrootsWallpaperSetter::monitors() const
     return m;
 }
 
-EachOutcome WlrootsWallpaperSetter::applyEach(const QStringList &pictures)
+EachOutcome WlrootsWallpaperSetter::applyEach(const QStringList &pictures,
+                                              const PictureLook &look)
 {
     EachOutcome each;
     const QString socket = sway::socketPath();
     const QList<sway::Output> outputs =
         socket.isEmpty() ? QList<sway::Output>() : sway::activeOutputs(socket);
     if (outputs.isEmpty()) {
-        each.outcome = apply(pictures.first()); // one picture for all
+        each.outcome = apply(pictures.first(), look); // one picture for all
         return each;
     }
     sway::OutputPictures wanted;
@@ -241,11 +300,12 @@ EachOutcome WlrootsWallpaperSetter::applyEach(const QStringList &pictures)
         each.outcome = WallpaperOutcome::refused(each.refused.value(0).second);
         return each;
     }
-    each.outcome = sway::setBackgrounds(socket, wanted);
+    const sway::Drawing drawing = drawingFor(look);
+    each.outcome = sway::setBackgrounds(socket, wanted, drawing);
     if (each.outcome.kind != WallpaperOutcome::Kind::Set)
         return each;
     handOver({});
-    each.outcome = sway::readBack(socket, wanted);
+    each.outcome = sway::readBack(socket, wanted, drawing);
     if (each.outcome.kind == WallpaperOutcome::Kind::Set) {
         QStringList copies;
         for (const auto &[output, path] : std::as_const(wanted))
@@ -263,7 +323,7 @@ bool WlrootsWallpaperSetter::canWork()
                                              !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
 }
 
-WallpaperOutcome WlrootsWallpaperSetter::apply(const QString &picture)
+WallpaperOutcome WlrootsWallpaperSetter::apply(const QString &picture, const PictureLook &look)
 {
     // Absolute: Sway reads a relative one against its configuration's
     // folder, and swaybg would take a name starting with a dash for an
@@ -275,20 +335,26 @@ WallpaperOutcome WlrootsWallpaperSetter::apply(const QString &picture)
         return WallpaperOutcome::refused(
             QStringLiteral("it cannot be read (%1).").arg(file.errorString()));
     }
+    const QString socket = sway::socketPath();
+    if (look.style == PictureStyle::Span && !socket.isEmpty()) {
+        const QList<sway::Output> outputs = sway::activeOutputs(socket);
+        if (outputs.size() > 1)
+            return applySpan(socket, path, outputs);
+    }
     // swaybg ignores a photo's orientation: an upright copy where it has one.
     const QString shown = uprightPicture(path);
-    const QString socket = sway::socketPath();
+    const sway::Drawing drawing = drawingFor(look);
     WallpaperOutcome outcome;
     if (socket.isEmpty()) {
-        outcome = applyWithSwaybg(shown);
+        outcome = applyWithSwaybg(shown, drawing);
     } else {
-        outcome = sway::setBackground(socket, shown);
+        outcome = sway::setBackground(socket, shown, drawing);
         if (outcome.kind != WallpaperOutcome::Kind::Set)
             return outcome;
         // A swaybg this program started before (before Sway could be
         // reached) would cover the one Sway runs.
         handOver({});
-        outcome = sway::readBack(socket, shown);
+        outcome = sway::readBack(socket, shown, drawing);
     }
     if (outcome.kind == WallpaperOutcome::Kind::Set)
         keepOnlyUprightCopies({shown});
