@@ -7,17 +7,26 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vellicor::platform {
 
 namespace {
 
-// The size the picture is decoded at: its own size when centred or tiled,
-// else the largest size a screen shows it at.
-QSize decodeSize(QSize picture, const QList<QSize> &screens, PictureStyle style)
+// The size the picture is decoded at: its own size when centred or tiled
+// (a picture too large to decode whole within budget bytes as large as the
+// budget allows), else the largest size a screen shows it at.
+QSize decodeSize(QSize picture, const QList<QSize> &screens, PictureStyle style, qint64 budget)
 {
-    if (style == PictureStyle::Center || style == PictureStyle::Tile)
-        return picture;
+    if (style == PictureStyle::Center || style == PictureStyle::Tile) {
+        const double pixels = double(picture.width()) * picture.height();
+        const double fits = double(budget) / 4 * 0.9;
+        if (pixels <= fits)
+            return picture;
+        const double scale = std::sqrt(fits / pixels);
+        return QSize(std::max(1, int(picture.width() * scale)),
+                     std::max(1, int(picture.height() * scale)));
+    }
     QSize size(1, 1);
     for (const QSize &screen : screens)
         size = size.expandedTo(style == PictureStyle::Fit ? picture.scaled(screen, Qt::KeepAspectRatio)
@@ -94,7 +103,7 @@ QList<QImage> readStyledEach(const QString &path, const QList<QSize> &screens,
     qint64 budget = 0;
     for (const QSize &screen : screens)
         budget = std::max(budget, coverBudgetBytes(screen));
-    QImage decoded = readScaled(path, decodeSize(picture, screens, look.style), budget, error);
+    QImage decoded = readScaled(path, decodeSize(picture, screens, look.style, budget), budget, error);
     if (decoded.isNull())
         return {};
     decoded = std::move(decoded).convertToFormat(

@@ -77,8 +77,9 @@ void LoadPictureLook(Program &program)
 {
     const PictureLook look = readPictureLook(program.state.DataFolder);
     program.services.wallpaper.setLook(look);
+    // Both stored (a hand edit, a write that failed): Span stays, stored alone.
     if (look.style == PictureStyle::Span && program.rotation.perMonitor) {
-        program.rotation.perMonitor = false;
+        SetPicturePerMonitor(program, false);
         ShowPicturePerMonitorItem(program);
     }
     ShowPictureStyleItems(program);
@@ -131,6 +132,7 @@ void LeaveSpan(Program &program)
         return;
     look.style = PictureStyle::Fill;
     useLook(program, look);
+    showAgain(program);
 }
 
 } // namespace vellicor::rotation
