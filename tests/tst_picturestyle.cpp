@@ -249,9 +249,13 @@ private slots:
         QCOMPARE(f.data("monitors.txt"), QByteArray("0\r\n"));
         QCOMPARE(f.data("PictureStyle.txt"), QByteArray("Span\r\n#505050\r\n"));
 
+        // The spanned picture is set again at once, as Fill.
+        const qsizetype set = f.wallpapers().size();
         test::chooseMenuItem(form1, form1.Options, Qt::Key_O, {1});
         QTRY_VERIFY(form1.PicturePerMonitor->isChecked());
         QVERIFY(form1.StyleItems[0]->isChecked());
+        QCOMPARE(f.wallpapers().size(), set + 1);
+        QCOMPARE(f.fakes.wallpaper.look().style, PictureStyle::Fill);
         QCOMPARE(f.data("PictureStyle.txt"), QByteArray("Fill\r\n#505050\r\n"));
 
         // Read again at the next start.
