@@ -4,6 +4,7 @@
 #include "scaledimage.h"
 
 #include <QBrush>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
@@ -97,6 +98,13 @@ QList<QImage> readStyledEach(const QString &path, const QList<QSize> &screens,
 {
     if (look.style == PictureStyle::Fill || look.style == PictureStyle::Span)
         return readCoveringEach(path, screens, error);
+    // Read twice (its size, then its pixels), a named pipe would leave the
+    // second read waiting for a writer for good.
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = QStringLiteral("it is not a regular file");
+        return {};
+    }
     const QSize picture = shownSize(path, error);
     if (!picture.isValid() || picture.isEmpty())
         return {};
