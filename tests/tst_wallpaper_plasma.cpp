@@ -179,6 +179,7 @@ private slots:
     void styleAndColourReachTheDesktops_data();
     void styleAndColourReachTheDesktops();
     void spanGivesEachScreenItsPart();
+    void spanPartsDoNotPileUpWhileTheShellRefuses();
     void eachScreenGetsItsOwnPicture();
     void failuresAreToldInPlainWords_data();
     void failuresAreToldInPlainWords();
@@ -471,6 +472,29 @@ void TestWallpaperPlasma::spanGivesEachScreenItsPart()
     QCOMPARE(m_shell->desktops().at(0).image(), urlOf(path));
     for (const QString &part : parts)
         QVERIFY2(!QFileInfo::exists(part), qPrintable(part));
+}
+
+// A shell that refuses every change (its desktops show another wallpaper
+// type) leaves one picture's parts in the cache folder, never one set per
+// change.
+void TestWallpaperPlasma::spanPartsDoNotPileUpWhileTheShellRefuses()
+{
+    auto colourOn = [](int screen) {
+        FakeDesktop d{QStringLiteral("org.kde.color"), {}};
+        d.screen = screen;
+        return d;
+    };
+    m_shell->reset({colourOn(0), colourOn(1)}, {{0, 0, 400, 300}, {400, 0, 400, 300}});
+    PlasmaWallpaperSetter setter;
+    setter.setLook({PictureStyle::Span, qRgb(0, 0, 0)});
+    for (int i = 0; i < 3; ++i) {
+        const QString path = m_pictures.filePath(QStringLiteral("refused %1.png").arg(i));
+        QVERIFY(writeHalves(path, {1600, 600}, qRgb(20 * i, 20, 20), qRgb(20, 20, 20 * i)));
+        setter.setWallpaper(path);
+        QVERIFY(setter.waitForIdle(std::chrono::seconds(90)));
+        QVERIFY(!setter.lastSucceeded());
+        QCOMPARE(QDir(spanFolder()).entryList(QDir::Files).size(), 2);
+    }
 }
 
 // A picture per screen: screens taken left to right, then top to bottom;

@@ -376,6 +376,7 @@ WallpaperSetter::Monitors HyprlandWallpaperSetter::monitors() const
 
 EachOutcome HyprlandWallpaperSetter::applyEach(const QStringList &paths, const PictureLook &look)
 {
+    dropUnshownUprightCopies();
     EachOutcome each;
     const QList<Monitor> monitors = hyprMonitors();
     if (monitors.isEmpty()) {
@@ -436,6 +437,7 @@ bool HyprlandWallpaperSetter::canWork()
 
 WallpaperOutcome HyprlandWallpaperSetter::apply(const QString &picture, const PictureLook &look)
 {
+    dropUnshownUprightCopies();
     // hyprpaper resolves no relative path, and an absolute one never starts
     // with a dash that hyprctl would take for an option.
     const QString path = QFileInfo(picture).absoluteFilePath();

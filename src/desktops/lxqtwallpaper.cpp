@@ -174,6 +174,8 @@ WallpaperOutcome apply(Memory &memory, const QString &picture, const PictureLook
     // The desktop runs in a folder of its own, so the path is absolute; glued
     // to its option, it is one argument whatever it starts with.
     const QString absolute = QFileInfo(picture).absoluteFilePath();
+    if (!again)
+        dropUnshownUprightCopies();
     QString mode = modeFor(look.style);
     QString path;
     // An older desktop cannot be told to cover the screen: it is given the

@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <mutex>
+
 namespace vellicor::platform {
 
 QString spanFolder()
@@ -84,8 +86,20 @@ SpanParts spanParts(const QString &path, const QList<QRect> &screens)
     return parts;
 }
 
+namespace {
+
+// The parts the shell took last; guarded by shownMutex.
+std::mutex shownMutex;
+QStringList shownParts;
+
+} // namespace
+
 void keepOnlySpanParts(const QStringList &inUse)
 {
+    {
+        std::lock_guard lock(shownMutex);
+        shownParts = inUse;
+    }
     QDir folder(spanFolder());
     if (!folder.exists())
         return;
@@ -94,6 +108,16 @@ void keepOnlySpanParts(const QStringList &inUse)
         if (!inUse.contains(part.absoluteFilePath()))
             QFile::remove(part.absoluteFilePath());
     }
+}
+
+void dropUnshownSpanParts()
+{
+    QStringList shown;
+    {
+        std::lock_guard lock(shownMutex);
+        shown = shownParts;
+    }
+    keepOnlySpanParts(shown);
 }
 
 } // namespace vellicor::platform

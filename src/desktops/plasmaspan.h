@@ -29,6 +29,10 @@ SpanParts spanParts(const QString &path, const QList<QRect> &screens);
 // Removes the parts other than those in use, once the desktop shows them.
 void keepOnlySpanParts(const QStringList &inUse);
 
+// Removes the parts made for a picture the shell did not take, keeping
+// those it took last; called before new parts are made.
+void dropUnshownSpanParts();
+
 // The folder of the parts.
 QString spanFolder();
 

@@ -309,6 +309,7 @@ WallpaperOutcome PlasmaWallpaperSetter::applySpan(const QString &path, const Pic
     if (screens.size() < 2)
         return apply(path, {PictureStyle::Fill, look.background});
 
+    dropUnshownSpanParts();
     const SpanParts parts = spanParts(path, screens);
     if (parts.paths.isEmpty()) {
         return parts.pictureFault ? WallpaperOutcome::refused(parts.why)

@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <mutex>
+
 namespace vellicor::platform {
 
 QString uprightFolder()
@@ -50,8 +52,20 @@ QString uprightPicture(const QString &path)
     return copy;
 }
 
+namespace {
+
+// The copies the desktop took last; guarded by shownMutex.
+std::mutex shownMutex;
+QStringList shownCopies;
+
+} // namespace
+
 void keepOnlyUprightCopies(const QStringList &inUse)
 {
+    {
+        std::lock_guard lock(shownMutex);
+        shownCopies = inUse;
+    }
     QDir folder(uprightFolder());
     if (!folder.exists())
         return;
@@ -60,6 +74,16 @@ void keepOnlyUprightCopies(const QStringList &inUse)
         if (!inUse.contains(copy.absoluteFilePath()))
             QFile::remove(copy.absoluteFilePath());
     }
+}
+
+void dropUnshownUprightCopies()
+{
+    QStringList shown;
+    {
+        std::lock_guard lock(shownMutex);
+        shown = shownCopies;
+    }
+    keepOnlyUprightCopies(shown);
 }
 
 } // namespace vellicor::platform

@@ -23,6 +23,12 @@ QString uprightPicture(const QString &path);
 // named them), once the desktop shows the ones in use.
 void keepOnlyUprightCopies(const QStringList &inUse);
 
+// Removes the copies made for pictures the desktop did not take (a change
+// that failed), keeping those it took last; called before a change makes
+// copies, so that a desktop failing change after change never fills the
+// cache folder.
+void dropUnshownUprightCopies();
+
 // The folder of the copies.
 QString uprightFolder();
 

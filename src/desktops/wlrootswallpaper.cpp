@@ -276,6 +276,7 @@ WallpaperSetter::Monitors WlrootsWallpaperSetter::monitors() const
 EachOutcome WlrootsWallpaperSetter::applyEach(const QStringList &pictures,
                                               const PictureLook &look)
 {
+    dropUnshownUprightCopies();
     EachOutcome each;
     const QString socket = sway::socketPath();
     const QList<sway::Output> outputs =
@@ -325,6 +326,7 @@ bool WlrootsWallpaperSetter::canWork()
 
 WallpaperOutcome WlrootsWallpaperSetter::apply(const QString &picture, const PictureLook &look)
 {
+    dropUnshownUprightCopies();
     // Absolute: Sway reads a relative one against its configuration's
     // folder, and swaybg would take a name starting with a dash for an
     // option.
