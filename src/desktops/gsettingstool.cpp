@@ -160,25 +160,6 @@ WallpaperOutcome setGsettingsLook(WallpaperOutcome outcome, WallpaperBackend des
     return outcome;
 }
 
-GsettingsWallpaperSetter::GsettingsWallpaperSetter(ApplyLooking apply)
-    : GsettingsWallpaperSetter(apply, std::make_shared<SharedLook>())
-{
-}
-
-GsettingsWallpaperSetter::GsettingsWallpaperSetter(ApplyLooking apply,
-                                                   std::shared_ptr<SharedLook> look)
-    : ThreadedWallpaperSetter(
-          [apply, look](const QString &path) { return apply(path, look->get()); }),
-      m_look(look)
-{
-}
-
-void GsettingsWallpaperSetter::setLook(const PictureLook &look)
-{
-    WallpaperSetter::setLook(look);
-    m_look->set(look);
-}
-
 QString gvariantStringLiteral(const QString &text)
 {
     QString literal(u'\'');

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sharedlook.h"
 #include "wallpaper.h"
 #include "wallpaperworker.h"
 
@@ -46,16 +45,13 @@ WallpaperOutcome setGsettingsLook(WallpaperOutcome outcome, WallpaperBackend des
 // The look asked for last is passed to the worker with each picture.
 class GsettingsWallpaperSetter : public ThreadedWallpaperSetter {
 public:
-    void setLook(const PictureLook &look) override;
     QString cannotShow(PictureStyle) const override { return {}; }
 
 protected:
-    using ApplyLooking = WallpaperOutcome (*)(const QString &path, const PictureLook &look);
-    explicit GsettingsWallpaperSetter(ApplyLooking apply);
-
-private:
-    GsettingsWallpaperSetter(ApplyLooking apply, std::shared_ptr<SharedLook> look);
-    std::shared_ptr<SharedLook> m_look;
+    explicit GsettingsWallpaperSetter(ApplyLooking apply)
+        : ThreadedWallpaperSetter(std::move(apply))
+    {
+    }
 };
 
 // The text as a quoted GVariant string, all ASCII: gsettings never takes it

@@ -338,22 +338,9 @@ EachOutcome applyCopies(const QStringList &paths, const QList<Monitor> &monitors
 } // namespace
 
 HyprlandWallpaperSetter::HyprlandWallpaperSetter()
-    : HyprlandWallpaperSetter(std::make_shared<SharedLook>())
+    : ThreadedWallpaperSetter(ApplyLooking(&HyprlandWallpaperSetter::apply),
+                              &HyprlandWallpaperSetter::applyEach)
 {
-}
-
-HyprlandWallpaperSetter::HyprlandWallpaperSetter(std::shared_ptr<SharedLook> look)
-    : ThreadedWallpaperSetter(
-          [look](const QString &path) { return apply(path, look->get()); }, {},
-          [look](const QStringList &paths) { return applyEach(paths, look->get()); }),
-      m_look(std::move(look))
-{
-}
-
-void HyprlandWallpaperSetter::setLook(const PictureLook &look)
-{
-    WallpaperSetter::setLook(look);
-    m_look->set(look);
 }
 
 // Every style is shown; where Hyprland tells no monitors, those Vellicor

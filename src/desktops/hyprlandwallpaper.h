@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sharedlook.h"
 #include "wallpaper.h"
 #include "wallpaperworker.h"
 
@@ -37,17 +36,14 @@ public:
 
     QString name() const override;
     Monitors monitors() const override;
-    void setLook(const PictureLook &look) override;
     QString cannotShow(PictureStyle style) const override;
     // Whether it can work here: hyprctl in PATH inside a Hyprland session.
     static bool canWork();
 
 private:
-    explicit HyprlandWallpaperSetter(std::shared_ptr<SharedLook> look);
     static WallpaperOutcome apply(const QString &path, const PictureLook &look);
     static EachOutcome applyEach(const QStringList &paths, const PictureLook &look);
 
-    std::shared_ptr<SharedLook> m_look;
 };
 
 } // namespace vellicor::platform

@@ -213,21 +213,12 @@ WallpaperOutcome apply(Memory &memory, const QString &picture, const PictureLook
 
 } // namespace
 
-LxqtWallpaperSetter::LxqtWallpaperSetter() : LxqtWallpaperSetter(std::make_shared<SharedLook>()) {}
-
-LxqtWallpaperSetter::LxqtWallpaperSetter(std::shared_ptr<SharedLook> look)
-    : ThreadedWallpaperSetter(
-          [look, memory = std::make_shared<Memory>()](const QString &path) {
-              return apply(*memory, path, look->get());
-          }),
-      m_look(std::move(look))
+LxqtWallpaperSetter::LxqtWallpaperSetter()
+    : ThreadedWallpaperSetter(ApplyLooking(
+          [memory = std::make_shared<Memory>()](const QString &path, const PictureLook &look) {
+              return apply(*memory, path, look);
+          }))
 {
-}
-
-void LxqtWallpaperSetter::setLook(const PictureLook &look)
-{
-    WallpaperSetter::setLook(look);
-    m_look->set(look);
 }
 
 QString LxqtWallpaperSetter::cannotShow(PictureStyle style) const

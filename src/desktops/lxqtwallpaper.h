@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sharedlook.h"
 #include "wallpaper.h"
 #include "wallpaperworker.h"
 
@@ -28,14 +27,11 @@ public:
     LxqtWallpaperSetter();
 
     QString name() const override;
-    void setLook(const PictureLook &look) override;
     QString cannotShow(PictureStyle style) const override;
     // Whether it can work here: pcmanfm-qt in PATH.
     static bool canWork();
 
 private:
-    explicit LxqtWallpaperSetter(std::shared_ptr<SharedLook> look);
-    std::shared_ptr<SharedLook> m_look;
 };
 
 } // namespace vellicor::platform

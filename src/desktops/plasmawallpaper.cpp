@@ -122,25 +122,12 @@ QString helpers()
 } // namespace
 
 PlasmaWallpaperSetter::PlasmaWallpaperSetter()
-    : PlasmaWallpaperSetter(std::make_shared<SharedLook>())
-{
-}
-
-PlasmaWallpaperSetter::PlasmaWallpaperSetter(std::shared_ptr<SharedLook> look)
     : ThreadedWallpaperSetter(
-          [look](const QString &path) {
-              const PictureLook now = look->get();
-              return now.style == PictureStyle::Span ? applySpan(path, now) : apply(path, now);
-          },
-          {}, [look](const QStringList &paths) { return applyEach(paths, look->get()); }),
-      m_look(look)
+          ApplyLooking([](const QString &path, const PictureLook &look) {
+              return look.style == PictureStyle::Span ? applySpan(path, look) : apply(path, look);
+          }),
+          &PlasmaWallpaperSetter::applyEach)
 {
-}
-
-void PlasmaWallpaperSetter::setLook(const PictureLook &look)
-{
-    WallpaperSetter::setLook(look);
-    m_look->set(look);
 }
 
 int PlasmaWallpaperSetter::fillMode(PictureStyle style)

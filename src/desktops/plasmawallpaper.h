@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sharedlook.h"
 #include "wallpaper.h"
 #include "wallpaperworker.h"
 
@@ -22,7 +21,6 @@ class PlasmaWallpaperSetter final : public ThreadedWallpaperSetter {
 public:
     PlasmaWallpaperSetter();
 
-    void setLook(const PictureLook &look) override;
     QString cannotShow(PictureStyle) const override { return {}; }
 
     // The image wallpaper's FillMode for a style (Qt Quick's Image fill
@@ -58,8 +56,6 @@ public:
     static QString screensScript();
 
 private:
-    explicit PlasmaWallpaperSetter(std::shared_ptr<SharedLook> look);
-    std::shared_ptr<SharedLook> m_look;
     static WallpaperOutcome apply(const QString &path, const PictureLook &look);
     static WallpaperOutcome applySpan(const QString &path, const PictureLook &look);
     static EachOutcome applyEach(const QStringList &paths, const PictureLook &look);

@@ -7,8 +7,7 @@
 namespace vellicor::platform {
 
 // The look asked for last on the window thread, read by a setter's worker
-// at the start of each picture. Held through a shared pointer by the setter
-// and its worker's jobs, so that it outlives the setter's own members.
+// at the start of each picture.
 class SharedLook {
 public:
     void set(const PictureLook &look)

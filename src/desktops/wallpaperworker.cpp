@@ -136,6 +136,23 @@ QString coverStyleNote(const QString &desktop, const QString &before, const QStr
         .arg(desktop, before, after);
 }
 
+ThreadedWallpaperSetter::ThreadedWallpaperSetter(ApplyLooking apply, ApplyEachLooking applyEach)
+    : ThreadedWallpaperSetter(
+          [this, apply = std::move(apply)](const QString &path) { return apply(path, m_look.get()); },
+          {},
+          applyEach ? ApplyEach([this, applyEach = std::move(applyEach)](const QStringList &paths) {
+              return applyEach(paths, m_look.get());
+          })
+                    : ApplyEach())
+{
+}
+
+void ThreadedWallpaperSetter::setLook(const PictureLook &look)
+{
+    WallpaperSetter::setLook(look);
+    m_look.set(look);
+}
+
 ThreadedWallpaperSetter::ThreadedWallpaperSetter(Apply apply, Prepare prepare, ApplyEach applyEach,
                                                  PrepareEach prepareEach)
     : m_hasApplyEach(bool(applyEach)),

@@ -14,6 +14,7 @@
 
 class QThread;
 
+#include "sharedlook.h"
 #include "wallpaper.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcWallpaper)
@@ -126,6 +127,9 @@ public:
     void setRefusalHandler(RefusalHandler handler) override;
     void setStatusHandler(StatusHandler handler) override;
     void setNoteHandler(NoteHandler handler) override;
+    // Kept for the work on the worker's thread too: the look functions below
+    // are given the look asked for last with each picture.
+    void setLook(const PictureLook &look) override;
 
     // For tests and tools: blocks until the requested pictures are applied
     // (or refused); false when the time ran out.
@@ -148,6 +152,12 @@ protected:
     using PrepareEach = LatestPictureWorker::PrepareEach;
     explicit ThreadedWallpaperSetter(Apply apply, Prepare prepare = {}, ApplyEach applyEach = {},
                                      PrepareEach prepareEach = {});
+    // The same, for a desktop that shows the picture style its own way: each
+    // call is given the look asked for last.
+    using ApplyLooking = std::function<WallpaperOutcome(const QString &path, const PictureLook &look)>;
+    using ApplyEachLooking =
+        std::function<EachOutcome(const QStringList &paths, const PictureLook &look)>;
+    explicit ThreadedWallpaperSetter(ApplyLooking apply, ApplyEachLooking applyEach = {});
 
 private:
     bool run(const Apply &apply, const QString &path);
@@ -160,6 +170,7 @@ private:
     RefusalHandler m_refusalHandler;
     StatusHandler m_statusHandler;
     NoteHandler m_noteHandler;
+    SharedLook m_look; // read on the worker's thread
     LatestPictureWorker m_worker; // declared last: its thread stops before the members it uses
 };
 

@@ -227,22 +227,9 @@ WallpaperOutcome applySpan(const QString &socket, const QString &path,
 } // namespace
 
 WlrootsWallpaperSetter::WlrootsWallpaperSetter()
-    : WlrootsWallpaperSetter(std::make_shared<SharedLook>())
+    : ThreadedWallpaperSetter(ApplyLooking(&WlrootsWallpaperSetter::apply),
+                              &WlrootsWallpaperSetter::applyEach)
 {
-}
-
-WlrootsWallpaperSetter::WlrootsWallpaperSetter(std::shared_ptr<SharedLook> look)
-    : ThreadedWallpaperSetter(
-          [look](const QString &path) { return apply(path, look->get()); }, {},
-          [look](const QStringList &paths) { return applyEach(paths, look->get()); }),
-      m_look(std::move(look))
-{
-}
-
-void WlrootsWallpaperSetter::setLook(const PictureLook &look)
-{
-    WallpaperSetter::setLook(look);
-    m_look->set(look);
 }
 
 QString WlrootsWallpaperSetter::cannotShow(PictureStyle style) const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sharedlook.h"
 #include "wallpaper.h"
 #include "wallpaperworker.h"
 
@@ -42,18 +41,15 @@ public:
 
     QString name() const override;
     Monitors monitors() const override;
-    void setLook(const PictureLook &look) override;
     QString cannotShow(PictureStyle style) const override;
     // Whether it can work here: Sway's IPC socket, or swaybg in PATH and a
     // Wayland display.
     static bool canWork();
 
 private:
-    explicit WlrootsWallpaperSetter(std::shared_ptr<SharedLook> look);
     static WallpaperOutcome apply(const QString &path, const PictureLook &look);
     static EachOutcome applyEach(const QStringList &paths, const PictureLook &look);
 
-    std::shared_ptr<SharedLook> m_look;
 };
 
 } // namespace vellicor::platform

@@ -338,19 +338,10 @@ QString monitorOf(const QString &property)
 
 } // namespace
 
-XfceWallpaperSetter::XfceWallpaperSetter() : XfceWallpaperSetter(std::make_shared<SharedLook>()) {}
-
-XfceWallpaperSetter::XfceWallpaperSetter(std::shared_ptr<SharedLook> look)
-    : ThreadedWallpaperSetter([look](const QString &path) { return apply(path, look->get()); }, {},
-                              [look](const QStringList &paths) { return applyEach(paths, look->get()); }),
-      m_look(std::move(look))
+XfceWallpaperSetter::XfceWallpaperSetter()
+    : ThreadedWallpaperSetter(ApplyLooking(&XfceWallpaperSetter::apply),
+                              &XfceWallpaperSetter::applyEach)
 {
-}
-
-void XfceWallpaperSetter::setLook(const PictureLook &look)
-{
-    WallpaperSetter::setLook(look);
-    m_look->set(look);
 }
 
 QString XfceWallpaperSetter::name() const { return QStringLiteral("xfce"); }

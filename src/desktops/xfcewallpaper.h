@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sharedlook.h"
 #include "wallpaper.h"
 #include "wallpaperworker.h"
 
@@ -38,15 +37,12 @@ public:
 
     // Every style is xfdesktop's own image-style; Fit's and Center's bands
     // take the colour.
-    void setLook(const PictureLook &look) override;
     QString cannotShow(PictureStyle) const override { return {}; }
 
 private:
-    explicit XfceWallpaperSetter(std::shared_ptr<SharedLook> look);
     static WallpaperOutcome apply(const QString &path, const PictureLook &look);
     static EachOutcome applyEach(const QStringList &paths, const PictureLook &look);
 
-    std::shared_ptr<SharedLook> m_look;
 };
 
 } // namespace vellicor::platform
