@@ -1,6 +1,7 @@
 #include "plasmaspan.h"
 
 #include "pictures/picturestyle.h"
+#include "uprightcopy.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -9,8 +10,6 @@
 #include <QImage>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-#include <mutex>
 
 namespace vellicor::platform {
 
@@ -88,36 +87,12 @@ SpanParts spanParts(const QString &path, const QList<QRect> &screens)
 
 namespace {
 
-// The parts the shell took last; guarded by shownMutex.
-std::mutex shownMutex;
-QStringList shownParts;
+ShownCopies shownParts(&spanFolder);
 
 } // namespace
 
-void keepOnlySpanParts(const QStringList &inUse)
-{
-    {
-        std::lock_guard lock(shownMutex);
-        shownParts = inUse;
-    }
-    QDir folder(spanFolder());
-    if (!folder.exists())
-        return;
-    const QFileInfoList parts = folder.entryInfoList(QDir::Files | QDir::Hidden);
-    for (const QFileInfo &part : parts) {
-        if (!inUse.contains(part.absoluteFilePath()))
-            QFile::remove(part.absoluteFilePath());
-    }
-}
+void keepOnlySpanParts(const QStringList &inUse) { shownParts.keepOnly(inUse); }
 
-void dropUnshownSpanParts()
-{
-    QStringList shown;
-    {
-        std::lock_guard lock(shownMutex);
-        shown = shownParts;
-    }
-    keepOnlySpanParts(shown);
-}
+void dropUnshownSpanParts() { shownParts.dropUnshown(); }
 
 } // namespace vellicor::platform

@@ -9,8 +9,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <mutex>
-
 namespace vellicor::platform {
 
 QString uprightFolder()
@@ -52,21 +50,13 @@ QString uprightPicture(const QString &path)
     return copy;
 }
 
-namespace {
-
-// The copies the desktop took last; guarded by shownMutex.
-std::mutex shownMutex;
-QStringList shownCopies;
-
-} // namespace
-
-void keepOnlyUprightCopies(const QStringList &inUse)
+void ShownCopies::keepOnly(const QStringList &inUse)
 {
     {
-        std::lock_guard lock(shownMutex);
-        shownCopies = inUse;
+        std::lock_guard lock(m_mutex);
+        m_shown = inUse;
     }
-    QDir folder(uprightFolder());
+    QDir folder(m_folder());
     if (!folder.exists())
         return;
     const QFileInfoList copies = folder.entryInfoList(QDir::Files | QDir::Hidden);
@@ -76,14 +66,24 @@ void keepOnlyUprightCopies(const QStringList &inUse)
     }
 }
 
-void dropUnshownUprightCopies()
+void ShownCopies::dropUnshown()
 {
     QStringList shown;
     {
-        std::lock_guard lock(shownMutex);
-        shown = shownCopies;
+        std::lock_guard lock(m_mutex);
+        shown = m_shown;
     }
-    keepOnlyUprightCopies(shown);
+    keepOnly(shown);
 }
+
+namespace {
+
+ShownCopies uprightCopies(&uprightFolder);
+
+} // namespace
+
+void keepOnlyUprightCopies(const QStringList &inUse) { uprightCopies.keepOnly(inUse); }
+
+void dropUnshownUprightCopies() { uprightCopies.dropUnshown(); }
 
 } // namespace vellicor::platform

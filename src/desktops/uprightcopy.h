@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+
 namespace vellicor::platform {
 
 // Some desktops read the picture file themselves and ignore the orientation
@@ -31,5 +33,22 @@ void dropUnshownUprightCopies();
 
 // The folder of the copies.
 QString uprightFolder();
+
+// The copies a desktop took last in a folder of the cache, each change
+// keeping only those it shows: for the upright copies and for Plasma's
+// span parts.
+class ShownCopies {
+public:
+    explicit ShownCopies(QString (*folder)()) : m_folder(folder) {}
+    // Removes the files other than those in use, remembered as shown.
+    void keepOnly(const QStringList &inUse);
+    // Removes the files made for a change the desktop did not take.
+    void dropUnshown();
+
+private:
+    QString (*m_folder)();
+    std::mutex m_mutex;
+    QStringList m_shown;
+};
 
 } // namespace vellicor::platform
