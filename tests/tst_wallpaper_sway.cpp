@@ -535,9 +535,14 @@ void TestWallpaperSway::vellicorOnWayland()
     QProcess vellicor;
     QVERIFY(start(vellicor, {}));
     const qint64 pid = vellicor.processId();
+    QByteArray told;
+    const auto hasSaid = [&](const char *text) {
+        told += vellicor.readAll();
+        return told.contains(text);
+    };
     const auto said = qScopeGuard([&] {
         if (QTest::currentTestFailed())
-            qInfo().noquote() << "Vellicor said:\n" << QString::fromLocal8Bit(vellicor.readAll());
+            qInfo().noquote() << "Vellicor said:\n" << QString::fromLocal8Bit(told + vellicor.readAll());
     });
 
     // The start's change; the tray icon, through the panel's watcher.
@@ -552,6 +557,9 @@ void TestWallpaperSway::vellicorOnWayland()
     QVERIFY(FakeNotifierWatcher::activate(item));
     QTRY_COMPARE_WITH_TIMEOUT(m_sway->windowsOf(pid).size(), 1, Patience);
     QVERIFY2(m_sway->windowsOf(pid)[0].contains(u"VELLICOR"), qPrintable(m_sway->windowsOf(pid)[0]));
+    // The click brings the window to the user once Sway has mapped it; moved
+    // away before that, it would come back by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(hasSaid("is brought to the user"), Patience);
 
     // --show from a second start brings the main window from a workspace
     // the user does not look at, focused.

@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
@@ -76,6 +77,10 @@ void QtDesktop::forgetMinimisedStart(QWindow *window)
         clearX11StartIconic(window);
 }
 
+namespace {
+Q_LOGGING_CATEGORY(lcWindows, "vellicor.windows")
+}
+
 void QtDesktop::bringToUser(QWindow *window)
 {
     if (!window || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
@@ -94,8 +99,8 @@ void QtDesktop::bringToUser(QWindow *window)
                                                       window = QPointer<QWindow>(window)] {
         const qint64 id =
             window ? sway::windowOf(socket, qint64(::getpid()), window->title()) : 0;
-        if (id != 0)
-            sway::bringToUser(socket, id);
+        if (id != 0 && sway::bringToUser(socket, id))
+            qCInfo(lcWindows, "the window \"%s\" is brought to the user", qUtf8Printable(window->title()));
         if (id != 0 || !window || deadline->hasExpired())
             timer->deleteLater();
         else
